@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "common/io_error.h"
+
+// Writes all of `bytes` to descriptor `fd`, retrying interrupted and partial writes.
+IoResult<> write_all(int fd, std::string_view bytes);
+
+// Standard output, line-buffered: a write sends everything up to its last line break
+// at once and keeps the rest until the next line break or flush. A failed write drops
+// what was pending, so the same bytes are never tried twice.
+IoResult<> stdout_write(std::string_view bytes);
+IoResult<> stdout_flush();
+
+// Standard error is unbuffered; its write errors have nowhere to be reported.
+void stderr_write(std::string_view bytes);

@@ -1,0 +1,3 @@
+#include "entry/test_registry.h"
+
+TestRegistry registered_tests() { return {}; }

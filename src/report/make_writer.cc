@@ -1,0 +1,29 @@
+#include "report/make_writer.h"
+
+#include <utility>
+
+#include "report/pretty_writer.h"
+#include "report/terse_writer.h"
+
+std::unique_ptr<ReportWriter> make_run_writer(const RunSettings& settings, ReportSink sink,
+                                              bool color_enabled, std::size_t name_width,
+                                              bool multithreaded) {
+  switch (settings.report_format) {
+    case ReportFormat::Terse:
+      return std::make_unique<TerseWriter>(std::move(sink), color_enabled, name_width, multithreaded);
+    case ReportFormat::Pretty:
+    case ReportFormat::Json:
+    case ReportFormat::Junit:
+      break;
+  }
+  return std::make_unique<PrettyWriter>(std::move(sink), color_enabled, name_width, multithreaded,
+                                        settings.time_thresholds);
+}
+
+std::unique_ptr<ReportWriter> make_listing_writer(const RunSettings& settings, ReportSink sink) {
+  // A listing is never coloured and prints no per-test timing.
+  if (settings.report_format == ReportFormat::Terse) {
+    return std::make_unique<TerseWriter>(std::move(sink), false, 0, false);
+  }
+  return std::make_unique<PrettyWriter>(std::move(sink), false, 0, false, std::nullopt);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "common/io_error.h"
+#include "entry/test_registry.h"
+#include "report/run_summary.h"
+
+// How listings and runs are reported; one implementation per output format. Every
+// operation stops at the first failed write and returns that error.
+class ReportWriter {
+ public:
+  virtual ~ReportWriter() = default;
+
+  virtual IoResult<> begin_listing() = 0;
+  // `kind` is "test" or "benchmark".
+  virtual IoResult<> list_entry(const TestEntry& entry, std::string_view kind) = 0;
+  virtual IoResult<> end_listing(const ListingSummary& summary) = 0;
+
+  virtual IoResult<> begin_run(std::uint64_t test_count,
+                               std::optional<std::uint64_t> shuffle_seed) = 0;
+  // True when no test failed.
+  virtual IoResult<bool> end_run(const RunSummary& summary) = 0;
+};

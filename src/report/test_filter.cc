@@ -1,0 +1,40 @@
+#include "report/test_filter.h"
+
+#include <string_view>
+
+namespace {
+
+bool matches(std::string_view name, std::string_view filter, bool exact) {
+  return exact ? name == filter : name.find(filter) != std::string_view::npos;
+}
+
+bool keep(const RunSettings& settings, const TestEntry& entry) {
+  if (!settings.name_filters.empty()) {
+    bool any = false;
+    for (const std::string& filter : settings.name_filters) {
+      any = any || matches(entry.name, filter, settings.exact_match);
+    }
+    if (!any) return false;
+  }
+  for (const std::string& skip : settings.skip_filters) {
+    if (matches(entry.name, skip, settings.exact_match)) return false;
+  }
+  if (settings.exclude_panic_tests && entry.should_panic) return false;
+  switch (settings.ignored_mode) {
+    case IgnoredMode::Normal: return !entry.ignored;
+    case IgnoredMode::Only: return entry.ignored;
+    case IgnoredMode::Include: return true;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<const TestEntry*> select_tests(const RunSettings& settings,
+                                           const std::vector<TestEntry>& entries) {
+  std::vector<const TestEntry*> selected;
+  for (const TestEntry& entry : entries) {
+    if (keep(settings, entry)) selected.push_back(&entry);
+  }
+  return selected;
+}

@@ -1,0 +1,6 @@
+#include "settings/environment.h"
+
+const Environment& process_environment() {
+  static const ProcessEnvironment environment;
+  return environment;
+}

@@ -1,0 +1,40 @@
+#include "report/human_report.h"
+
+#include <gtest/gtest.h>
+
+TEST(HumanReportTest, SecondsWithTwoDecimals) {
+  const std::pair<Elapsed, const char*> cases[] = {
+      {{0, 0}, "0.00"},
+      {{0, 4'000'000}, "0.00"},
+      {{0, 6'000'000}, "0.01"},
+      {{1, 234'567'890}, "1.23"},
+      {{59, 999'000'000}, "60.00"},
+      {{12345, 0}, "12345.00"},
+  };
+  for (const auto& [elapsed, expected] : cases) {
+    EXPECT_EQ(seconds_two_decimals(elapsed), expected);
+  }
+}
+
+TEST(HumanReportTest, Counted) {
+  EXPECT_EQ(counted(0, "test"), "0 tests");
+  EXPECT_EQ(counted(1, "test"), "1 test");
+  EXPECT_EQ(counted(2, "benchmark"), "2 benchmarks");
+}
+
+namespace {
+bool terminal() { return true; }
+bool not_terminal() { return false; }
+bool must_not_ask() {
+  ADD_FAILURE() << "terminal test made although the mode decides alone";
+  return false;
+}
+}  // namespace
+
+TEST(HumanReportTest, ColourDecision) {
+  EXPECT_TRUE(decide_color(ColorMode::Always, true, &must_not_ask));
+  EXPECT_FALSE(decide_color(ColorMode::Never, false, &must_not_ask));
+  EXPECT_TRUE(decide_color(ColorMode::Auto, false, &terminal));
+  EXPECT_FALSE(decide_color(ColorMode::Auto, false, &not_terminal));
+  EXPECT_FALSE(decide_color(ColorMode::Auto, true, &must_not_ask));
+}
