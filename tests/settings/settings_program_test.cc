@@ -24,7 +24,7 @@ ProgramRun run_as(std::vector<std::string> args, std::vector<std::string> env = 
 
 // The message of the one fatal-error report that makes up `err`, raised somewhere in the
 // settings code; or a description of what `err` holds instead.
-std::string fatal_message(const std::string& err) {
+std::string fatal_report_message(const std::string& err) {
   static const std::regex report(
       "\nthread 'main' \\([0-9]+\\) panicked at src/settings/[a-z_]+\\.cc:[0-9]+:[0-9]+:\n"
       "(.*)\n"
@@ -100,7 +100,7 @@ TEST(SettingsProgramTest, MalformedThreadCountFailsARunBeforeAnyOutput) {
     const ProgramRun run = run_as({}, {"TEST_THREADS=" + value});
     EXPECT_TRUE(run.exited_with(101)) << value;
     EXPECT_EQ(run.out, "") << value;
-    EXPECT_EQ(fatal_message(run.err),
+    EXPECT_EQ(fatal_report_message(run.err),
               "TEST_THREADS is `" + value + "`, should be a positive integer.");
   }
   const ProgramRun listed = run_as({"--list"}, {"TEST_THREADS=abc"});
@@ -120,11 +120,13 @@ TEST(SettingsProgramTest, MalformedVariablesEndValidationWithAFatalError) {
   };
   for (auto [env, message] : cases) {
     env.push_back("UNSTABLE_BOOTSTRAP=");
+    TempDir dir;
     const ProgramRun run =
-        run_as({"-Z", "unstable-options", "--report-time", "--logfile", "x"}, env);
+        run_as({"-Z", "unstable-options", "--report-time", "--logfile", dir / "log.txt"}, env);
     EXPECT_TRUE(run.exited_with(101));
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(fatal_message(run.err), message);
+    EXPECT_EQ(fatal_report_message(run.err), message);  // and no logfile warning
+    EXPECT_EQ(read_file(dir / "log.txt"), "<missing>");
   }
 }
 
@@ -147,7 +149,7 @@ TEST(SettingsProgramTest, LogfileWarningHasNoLineEnd) {
 TEST(SettingsProgramTest, HelpThatCannotBeWrittenIsFatal) {
   const ProgramRun full = run_as({"--help"}, {}, StdoutMode::DevFull);
   EXPECT_TRUE(full.exited_with(101));
-  EXPECT_TRUE(fatal_message(full.err).starts_with(
+  EXPECT_TRUE(fatal_report_message(full.err).starts_with(
       "failed printing to stdout: Os { code: 28, kind: StorageFull"))
       << full.err;
 
