@@ -170,6 +170,7 @@ class Expander {
       case 'c': {
         if (stack_.empty()) return fail("stack is empty");
         const std::int32_t x = pop();
+        // Only the value 0 itself is sent as 0x80; 256 and its multiples give the byte 0.
         out_ += x == 0 ? '\x80' : static_cast<char>(bits(x) & 0xFF);
         return {};
       }

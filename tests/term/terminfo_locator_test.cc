@@ -39,11 +39,12 @@ TEST(TerminfoLocatorTest, DirectoriesWithoutTerminfoDirs) {
 
 TEST(TerminfoLocatorTest, HomeFromTheUserDatabaseWhenHomeIsUnsetOrEmpty) {
   const passwd* user = ::getpwuid(::getuid());
-  ASSERT_NE(user, nullptr);
-  ASSERT_NE(std::string(user->pw_dir), "");
-  const std::string home = std::filesystem::path(user->pw_dir) / ".terminfo";
-  EXPECT_EQ(terminfo_directories(TableEnvironment{}), with_defaults({home}));
-  EXPECT_EQ(terminfo_directories(TableEnvironment{{"HOME", ""}}), with_defaults({home}));
+  Paths expected = kDefaultsAfterHome;  // no home at all: the element is left out
+  if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] != '\0') {
+    expected = with_defaults({std::filesystem::path(user->pw_dir) / ".terminfo"});
+  }
+  EXPECT_EQ(terminfo_directories(TableEnvironment{}), expected);
+  EXPECT_EQ(terminfo_directories(TableEnvironment{{"HOME", ""}}), expected);
 }
 
 TEST(TerminfoLocatorTest, TerminfoDirsReplacesHomeAndDefaults) {
