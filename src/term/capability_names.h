@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The standard short capability names, one list per section of a compiled description.
@@ -12,3 +13,6 @@ inline constexpr std::size_t kStringSlots = 414;
 extern const std::array<std::string_view, kBooleanSlots> kBooleanNames;
 extern const std::array<std::string_view, kNumberSlots> kNumberNames;
 extern const std::array<std::string_view, kStringSlots> kStringNames;
+
+// The string slots ordered by name, for filling name-keyed maps front to back.
+extern const std::array<std::uint16_t, kStringSlots> kStringSlotsByName;

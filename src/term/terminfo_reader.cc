@@ -148,26 +148,34 @@ ParsedEntry parse_compiled_entry(ByteSource& source) {
   }
 
   if (offset_count == 0) return entry;
-  std::vector<std::uint16_t> offsets(offset_count);
-  for (std::uint16_t& offset : offsets) {
-    const std::optional<std::uint32_t> value = in.little_endian(2);
-    if (!value) return reject("file ends in the string offsets");
-    offset = static_cast<std::uint16_t>(*value);
+  std::string offset_bytes(2 * offset_count, '\0');
+  if (!in.take_exactly(offset_bytes.data(), offset_bytes.size())) {
+    return reject("file ends in the string offsets");
   }
   std::string table(table_size, '\0');
   const std::size_t table_held = in.take(table.data(), table.size());
+  std::vector<std::optional<std::string_view>> values(offset_count);
   for (std::size_t slot = 0; slot < offset_count; ++slot) {
-    const std::uint16_t offset = offsets[slot];
+    const auto offset = static_cast<std::uint16_t>(
+        static_cast<unsigned char>(offset_bytes[2 * slot]) |
+        static_cast<unsigned char>(offset_bytes[2 * slot + 1]) << 8);
     if (offset == kAbsentString) continue;
     if (offset == kEmptyString) {
-      entry.strings[kStringNames[slot]] = std::string();
+      values[slot] = std::string_view();
       continue;
     }
     if (table_held < table_size) return reject("file ends in the string table");
     if (offset >= table_size) return reject("string offset past the table");
     const std::size_t end = table.find('\0', offset);
     if (end == std::string::npos) return reject("string not terminated in the table");
-    entry.strings[kStringNames[slot]] = table.substr(offset, end - offset);
+    values[slot] = std::string_view(table).substr(offset, end - offset);
+  }
+  // In name order each capability goes at the end of the map, found without a search:
+  // a description holds a few hundred of them.
+  for (const std::uint16_t slot : kStringSlotsByName) {
+    if (slot < offset_count && values[slot]) {
+      entry.strings.emplace_hint(entry.strings.end(), kStringNames[slot], *values[slot]);
+    }
   }
   return entry;
 }
