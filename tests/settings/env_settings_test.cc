@@ -5,7 +5,7 @@
 #include <string>
 
 #include "settings/fatal_message.h"
-#include "settings/map_environment.h"
+#include "support/map_environment.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "settings/fatal_message.h"
-#include "settings/map_environment.h"
+#include "support/map_environment.h"
 
 namespace {
 

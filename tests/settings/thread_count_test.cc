@@ -7,7 +7,7 @@
 
 #include "settings/cgroup_cpu_quota.h"
 #include "settings/fatal_message.h"
-#include "settings/map_environment.h"
+#include "support/map_environment.h"
 #include "support/temp_dir.h"
 
 namespace {

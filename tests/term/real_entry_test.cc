@@ -11,7 +11,7 @@
 #include "term/capability_names.h"
 #include "term/colour_sequences.h"
 #include "term/report_sink.h"
-#include "term/table_environment.h"
+#include "support/map_environment.h"
 #include "term/terminfo_locator.h"
 #include "term/terminfo_reader.h"
 
@@ -110,7 +110,7 @@ TEST(RealEntryTest, CompiledFixtures) {
   const std::string tree = dir / "tree";
   compile(dir, read_text(TEST_SOURCE_DIR "/term/colour-fixtures.terminfo"), tree);
 
-  const TableEnvironment environment{{"TERMINFO", tree}, {"TERMINFO_DIRS", dir / "none"}};
+  const MapEnvironment environment{{"TERMINFO", tree}, {"TERMINFO_DIRS", dir / "none"}};
   const std::optional<std::string> colour_path = find_terminal_entry("fixture-colour", environment);
   ASSERT_TRUE(colour_path);
   EXPECT_EQ(magic_of(*colour_path), 0432);
@@ -144,7 +144,7 @@ TEST(RealEntryTest, CompiledFixtures) {
   EXPECT_EQ(reset_sequence(*mono), ColourSequence("\x1b[m"));
   EXPECT_EQ(expand(mono->strings.at("sgr"), {1, 1}), "\x1b[0;7;4m");
 
-  TableEnvironment with_term = environment;
+  MapEnvironment with_term = environment;
   with_term.set("TERM", "fixture-direct");
   const ReportSink sink = open_report_sink(with_term);
   EXPECT_TRUE(sink.is_terminal());
@@ -155,7 +155,7 @@ TEST(RealEntryTest, CompiledFixtures) {
 class InstalledEntryTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(InstalledEntryTest, ReadsAndExpands) {
-  const TableEnvironment environment{{"TERMINFO_DIRS", "/lib/terminfo:/usr/share/terminfo"}};
+  const MapEnvironment environment{{"TERMINFO_DIRS", "/lib/terminfo:/usr/share/terminfo"}};
   const std::optional<std::string> path = find_terminal_entry(GetParam(), environment);
   if (!path) GTEST_SKIP() << GetParam() << " is not installed";
   const ParsedEntry entry = read_compiled_entry(*path);

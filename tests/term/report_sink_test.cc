@@ -4,7 +4,7 @@
 
 #include "support/temp_dir.h"
 #include "term/compiled_entry_writer.h"
-#include "term/table_environment.h"
+#include "support/map_environment.h"
 
 namespace {
 
@@ -16,8 +16,8 @@ std::string colour_entry(std::uint32_t colors, bool wide = false) {
 }
 
 // The system's directories stay out of the search: only `dir` is searched.
-TableEnvironment isolated(const TempDir& dir, const char* term) {
-  return TableEnvironment{{"TERM", term}, {"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
+MapEnvironment isolated(const TempDir& dir, const char* term) {
+  return MapEnvironment{{"TERM", term}, {"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ TEST(ReportSinkTest, PlainSinkAndTheMinttyFallback) {
       {"fix-bad", "mintty.exe", true},
   };
   for (const Case& c : cases) {
-    TableEnvironment environment{{"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
+    MapEnvironment environment{{"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
     if (c.term) environment.set("TERM", *c.term);
     if (c.msyscon) environment.set("MSYSCON", *c.msyscon);
     const ReportSink sink = open_report_sink(environment);
@@ -69,7 +69,7 @@ TEST(ReportSinkTest, RejectedFirstCandidateHidesAGoodLaterOne) {
   TempDir dir;
   dir.write("first/f/fix", colour_entry(8).substr(0, 30));
   dir.write("later/f/fix", colour_entry(8));
-  const ReportSink sink = open_report_sink(TableEnvironment{
+  const ReportSink sink = open_report_sink(MapEnvironment{
       {"TERM", "fix"}, {"TERMINFO_DIRS", dir / "first" + ":" + dir / "later"}});
   EXPECT_FALSE(sink.is_terminal());
 }

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "support/temp_dir.h"
-#include "term/table_environment.h"
+#include "support/map_environment.h"
 
 namespace {
 
@@ -26,14 +26,14 @@ void make_directory(const std::string& path) { std::filesystem::create_directori
 }  // namespace
 
 TEST(TerminfoLocatorTest, DirectoriesWithoutTerminfoDirs) {
-  EXPECT_EQ(terminfo_directories(TableEnvironment{{"HOME", "/home/u"}}), with_defaults({"/home/u/.terminfo"}));
-  EXPECT_EQ(terminfo_directories(TableEnvironment{{"HOME", "/home/u/"}}), with_defaults({"/home/u/.terminfo"}));
-  EXPECT_EQ(terminfo_directories(TableEnvironment{{"TERMINFO", "/t\xFF"}, {"HOME", "/h"}}),
+  EXPECT_EQ(terminfo_directories(MapEnvironment{{"HOME", "/home/u"}}), with_defaults({"/home/u/.terminfo"}));
+  EXPECT_EQ(terminfo_directories(MapEnvironment{{"HOME", "/home/u/"}}), with_defaults({"/home/u/.terminfo"}));
+  EXPECT_EQ(terminfo_directories(MapEnvironment{{"TERMINFO", "/t\xFF"}, {"HOME", "/h"}}),
             with_defaults({"/t\xFF", "/h/.terminfo"}));
-  EXPECT_EQ(terminfo_directories(TableEnvironment{{"TERMINFO", ""}, {"HOME", "/h"}}),
+  EXPECT_EQ(terminfo_directories(MapEnvironment{{"TERMINFO", ""}, {"HOME", "/h"}}),
             with_defaults({"", "/h/.terminfo"}));
   // Not UTF-8: as if unset.
-  EXPECT_EQ(terminfo_directories(TableEnvironment{{"TERMINFO_DIRS", "/a\xC0:/b"}, {"HOME", "/h"}}),
+  EXPECT_EQ(terminfo_directories(MapEnvironment{{"TERMINFO_DIRS", "/a\xC0:/b"}, {"HOME", "/h"}}),
             with_defaults({"/h/.terminfo"}));
 }
 
@@ -43,8 +43,8 @@ TEST(TerminfoLocatorTest, HomeFromTheUserDatabaseWhenHomeIsUnsetOrEmpty) {
   if (user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] != '\0') {
     expected = with_defaults({std::filesystem::path(user->pw_dir) / ".terminfo"});
   }
-  EXPECT_EQ(terminfo_directories(TableEnvironment{}), expected);
-  EXPECT_EQ(terminfo_directories(TableEnvironment{{"HOME", ""}}), expected);
+  EXPECT_EQ(terminfo_directories(MapEnvironment{}), expected);
+  EXPECT_EQ(terminfo_directories(MapEnvironment{{"HOME", ""}}), expected);
 }
 
 TEST(TerminfoLocatorTest, TerminfoDirsReplacesHomeAndDefaults) {
@@ -56,9 +56,9 @@ TEST(TerminfoLocatorTest, TerminfoDirsReplacesHomeAndDefaults) {
       {"/é", {"/é"}},
   };
   for (const auto& [dirs, expected] : cases) {
-    EXPECT_EQ(terminfo_directories(TableEnvironment{{"TERMINFO_DIRS", dirs}, {"HOME", "/h"}}), expected)
+    EXPECT_EQ(terminfo_directories(MapEnvironment{{"TERMINFO_DIRS", dirs}, {"HOME", "/h"}}), expected)
         << dirs;
-    EXPECT_EQ(terminfo_directories(TableEnvironment{{"TERMINFO", "/t"}, {"TERMINFO_DIRS", dirs}}),
+    EXPECT_EQ(terminfo_directories(MapEnvironment{{"TERMINFO", "/t"}, {"TERMINFO_DIRS", dirs}}),
               [&] {
                 Paths with_terminfo{"/t"};
                 with_terminfo.insert(with_terminfo.end(), expected.begin(), expected.end());
@@ -70,7 +70,7 @@ TEST(TerminfoLocatorTest, TerminfoDirsReplacesHomeAndDefaults) {
 
 TEST(TerminfoLocatorTest, FirstCharacterThenHexSubdirectory) {
   TempDir dir;
-  const TableEnvironment environment{{"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
+  const MapEnvironment environment{{"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
   EXPECT_EQ(find_terminal_entry("xfix", environment), std::nullopt);
 
   const std::string hex = dir.write("78/xfix", "any");
@@ -92,7 +92,7 @@ TEST(TerminfoLocatorTest, FirstExistingCandidateWinsWhateverItIs) {
   TempDir dir;
   const std::string first = dir / "first";
   const std::string later = dir.write("later/f/fix", "a good entry would be here");
-  const TableEnvironment environment{{"TERMINFO_DIRS", first + ":" + dir / "later"}};
+  const MapEnvironment environment{{"TERMINFO_DIRS", first + ":" + dir / "later"}};
 
   make_directory(first);  // exists but holds no candidate: the search goes on
   EXPECT_EQ(find_terminal_entry("fix", environment), later);
@@ -109,30 +109,30 @@ TEST(TerminfoLocatorTest, DirectoriesThatDoNotExistAreSkipped) {
   TempDir dir;
   const std::string entry = dir.write("real/f/fix", "any");
   std::filesystem::create_directory_symlink(dir / "real", dir / "link");
-  EXPECT_EQ(find_terminal_entry("fix", TableEnvironment{{"TERMINFO", dir / "missing"},
+  EXPECT_EQ(find_terminal_entry("fix", MapEnvironment{{"TERMINFO", dir / "missing"},
                                                         {"TERMINFO_DIRS", dir / "real"}}),
             entry);
   // Symbolic links are followed, both for directories and for candidates.
-  EXPECT_EQ(find_terminal_entry("fix", TableEnvironment{{"TERMINFO", dir / "link"}, {"TERMINFO_DIRS", ""}}),
+  EXPECT_EQ(find_terminal_entry("fix", MapEnvironment{{"TERMINFO", dir / "link"}, {"TERMINFO_DIRS", ""}}),
             dir / "link/f/fix");
 }
 
 TEST(TerminfoLocatorTest, HomeTerminfoIsSearchedFirstAmongTheDefaults) {
   TempDir dir;
   const std::string entry = dir.write(".terminfo/f/fix-home-only", "any");
-  EXPECT_EQ(find_terminal_entry("fix-home-only", TableEnvironment{{"HOME", dir.path()}}), entry);
+  EXPECT_EQ(find_terminal_entry("fix-home-only", MapEnvironment{{"HOME", dir.path()}}), entry);
 }
 
 TEST(TerminfoLocatorTest, TermIsJoinedAsAPath) {
   TempDir dir;
-  const TableEnvironment environment{{"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
+  const MapEnvironment environment{{"TERMINFO", dir.path()}, {"TERMINFO_DIRS", dir / "none"}};
   const std::string nested = dir.write("s/sub/name", "any");
   EXPECT_EQ(find_terminal_entry("sub/name", environment), nested);
 
   // A value starting with "/" stands for itself, once some directory exists.
   const std::string absolute = dir.write("elsewhere/abs", "any");
   EXPECT_EQ(find_terminal_entry(absolute, environment), absolute);
-  EXPECT_EQ(find_terminal_entry(absolute, TableEnvironment{{"TERMINFO", dir / "missing"},
+  EXPECT_EQ(find_terminal_entry(absolute, MapEnvironment{{"TERMINFO", dir / "missing"},
                                                             {"TERMINFO_DIRS", dir / "none"}}),
             std::nullopt);
 }
@@ -140,5 +140,5 @@ TEST(TerminfoLocatorTest, TermIsJoinedAsAPath) {
 TEST(TerminfoLocatorTest, EmptyTermFindsNothing) {
   TempDir dir;
   dir.write("f/fix", "any");
-  EXPECT_EQ(find_terminal_entry("", TableEnvironment{{"TERMINFO", dir.path()}}), std::nullopt);
+  EXPECT_EQ(find_terminal_entry("", MapEnvironment{{"TERMINFO", dir.path()}}), std::nullopt);
 }

@@ -22,6 +22,8 @@ class MapEnvironment final : public Environment {
     return std::string_view(found->second);
   }
 
+  void set(const std::string& name, std::string value) { variables_[name] = std::move(value); }
+
   const std::vector<std::string>& reads() const { return reads_; }
 
  private:
