@@ -47,7 +47,7 @@ fi
 
 # ---------------------------------------------------------------- builds
 mkdir -p "$work/times"
-rm -f "$work"/times/*.json
+rm -f "$work"/times/*.json "$work/hyperfine.log"
 say "building runner (release preset)"
 cmake --preset release >"$work/cmake.log"
 cmake --build --preset release >>"$work/cmake.log"
@@ -81,6 +81,11 @@ fi
 } >"$work/baseline_bytes.h"
 
 say "building the C baseline and the framework executables"
+build_log=$work/build.log
+: >"$build_log"
+# Linker notes about static glibc and NSS are expected here; they go to the log.
+exec 3>&2 2>>"$build_log"
+trap 'tail -20 "$build_log" >&3; echo "build failed; see $build_log" >&3' ERR
 gcc -O2 -static -I"$work" -o "$work/c-static" "$bench/baseline.c"
 gcc -O2 -I"$work" -o "$work/c-dynamic" "$bench/baseline.c"
 
@@ -108,6 +113,9 @@ if [ -n "$link_inputs" ]; then
   (cd "$root/build/release" && g++ -O2 -static -o "$work/runner-fully-static" $link_inputs \
     2>/dev/null) && runner_static=$work/runner-fully-static
 fi
+
+trap - ERR
+exec 2>&3 3>&-
 
 # ---------------------------------------------------------------- what is measured
 # One line per command: group|name|environment|command. A group is one mode under one
@@ -160,7 +168,8 @@ for ((round = 1; round <= rounds; round++)); do
     # shellcheck disable=SC2086
     "${clean[@]}" $group_env hyperfine -N -i --style none --output=null \
       --warmup "$warmup" --runs "$per_round" \
-      --export-json "$work/times/$index.$round.json" "${args[@]}" >/dev/null
+      --export-json "$work/times/$index.$round.json" "${args[@]}" \
+      >>"$work/hyperfine.log" 2>&1 || { tail -20 "$work/hyperfine.log" >&2; exit 1; }
   done
 done
 
