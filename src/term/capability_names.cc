@@ -72,11 +72,20 @@ constexpr std::array<std::uint16_t, kStringSlots> slots_by_name() {
   return slots;
 }
 
-}  // namespace
-
 constexpr std::array<std::uint16_t, kStringSlots> kStringSlotsByName = slots_by_name();
 
+}  // namespace
+
+// Looking a capability up by name relies on every name standing for one slot.
 static_assert(std::ranges::adjacent_find(kStringSlotsByName, [](std::uint16_t a, std::uint16_t b) {
                 return kStringNames[a] == kStringNames[b];
               }) == kStringSlotsByName.end(),
               "string capability names are unique");
+
+std::size_t number_slot(std::string_view name) {
+  return static_cast<std::size_t>(std::ranges::find(kNumberNames, name) - kNumberNames.begin());
+}
+
+std::size_t string_slot(std::string_view name) {
+  return static_cast<std::size_t>(std::ranges::find(kStringNames, name) - kStringNames.begin());
+}

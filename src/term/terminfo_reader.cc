@@ -133,7 +133,7 @@ ParsedEntry parse_compiled_entry(ByteSource& source) {
   for (std::size_t slot = 0; slot < boolean_count; ++slot) {
     char flag;
     if (!in.take_exactly(&flag, 1)) return reject("file ends in the booleans");
-    if (flag == 1) entry.booleans.insert(kBooleanNames[slot]);
+    entry.booleans[slot] = flag == 1;
   }
   if ((names_size + boolean_count) % 2 == 1) {
     char padding;
@@ -144,7 +144,7 @@ ParsedEntry parse_compiled_entry(ByteSource& source) {
   for (std::size_t slot = 0; slot < number_count; ++slot) {
     const std::optional<std::uint32_t> value = in.little_endian(number_width);
     if (!value) return reject("file ends in the numbers");
-    if (*value != absent_number) entry.numbers[kNumberNames[slot]] = *value;
+    if (*value != absent_number) entry.numbers[slot] = *value;
   }
 
   if (offset_count == 0) return entry;
@@ -152,31 +152,28 @@ ParsedEntry parse_compiled_entry(ByteSource& source) {
   if (!in.take_exactly(offset_bytes.data(), offset_bytes.size())) {
     return reject("file ends in the string offsets");
   }
-  std::string table(table_size, '\0');
-  const std::size_t table_held = in.take(table.data(), table.size());
-  std::vector<std::optional<std::string_view>> values(offset_count);
+  // One byte past the declared table: a NUL for the empty values to point at.
+  std::string table(table_size + 1, '\0');
+  const std::size_t table_held = in.take(table.data(), table_size);
+  std::array<std::int32_t, kStringSlots> offsets;
+  offsets.fill(TerminalEntry::kAbsent);
   for (std::size_t slot = 0; slot < offset_count; ++slot) {
     const auto offset = static_cast<std::uint16_t>(
         static_cast<unsigned char>(offset_bytes[2 * slot]) |
         static_cast<unsigned char>(offset_bytes[2 * slot + 1]) << 8);
     if (offset == kAbsentString) continue;
     if (offset == kEmptyString) {
-      values[slot] = std::string_view();
+      offsets[slot] = static_cast<std::int32_t>(table_size);
       continue;
     }
     if (table_held < table_size) return reject("file ends in the string table");
     if (offset >= table_size) return reject("string offset past the table");
-    const std::size_t end = table.find('\0', offset);
-    if (end == std::string::npos) return reject("string not terminated in the table");
-    values[slot] = std::string_view(table).substr(offset, end - offset);
-  }
-  // In name order each capability goes at the end of the map, found without a search:
-  // a description holds a few hundred of them.
-  for (const std::uint16_t slot : kStringSlotsByName) {
-    if (slot < offset_count && values[slot]) {
-      entry.strings.emplace_hint(entry.strings.end(), kStringNames[slot], *values[slot]);
+    if (std::memchr(table.data() + offset, '\0', table_size - offset) == nullptr) {
+      return reject("string not terminated in the table");
     }
+    offsets[slot] = offset;
   }
+  entry.adopt_string_table(std::move(table), offsets);
   return entry;
 }
 
