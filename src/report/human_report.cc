@@ -82,3 +82,10 @@ std::string counted(std::uint64_t count, std::string_view noun) {
   if (count != 1) text += 's';
   return text;
 }
+
+std::string listing_line(const TestEntry& entry, std::string_view kind) {
+  std::string line(entry.name);
+  line += ": ";
+  line += kind;
+  return line;
+}

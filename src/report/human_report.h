@@ -37,5 +37,8 @@ IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunS
 // Elapsed seconds with exactly two decimals: "1.23".
 std::string seconds_two_decimals(const Elapsed& elapsed);
 
+// "name: test", one listed entry as people and the log file see it.
+std::string listing_line(const TestEntry& entry, std::string_view kind);
+
 // "1 test" or "{count} tests".
 std::string counted(std::uint64_t count, std::string_view noun);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "report/human_report.h"
 #include "report/log_file.h"
 #include "report/make_writer.h"
 #include "report/test_filter.h"
@@ -30,7 +31,7 @@ IoResult<> list_tests(const RunSettings& settings, const std::vector<TestEntry>&
     if (entry->ignored) ++summary.ignored;
     if (auto listed = writer->list_entry(*entry, kind); !listed) return listed;
     if (log) {
-      if (auto logged = log->write_line(std::string(entry->name) + ": " + std::string(kind)); !logged) {
+      if (auto logged = log->write_line(listing_line(*entry, kind)); !logged) {
         return logged;
       }
     }

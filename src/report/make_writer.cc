@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "report/json_writer.h"
+#include "report/junit_writer.h"
 #include "report/pretty_writer.h"
 #include "report/terse_writer.h"
 
@@ -11,10 +13,9 @@ std::unique_ptr<ReportWriter> make_run_writer(const RunSettings& settings, Repor
   switch (settings.report_format) {
     case ReportFormat::Terse:
       return std::make_unique<TerseWriter>(std::move(sink), color_enabled, name_width, multithreaded);
-    case ReportFormat::Pretty:
-    case ReportFormat::Json:
-    case ReportFormat::Junit:
-      break;
+    case ReportFormat::Json: return std::make_unique<JsonWriter>(std::move(sink));
+    case ReportFormat::Junit: return std::make_unique<JunitWriter>(std::move(sink));
+    case ReportFormat::Pretty: break;
   }
   return std::make_unique<PrettyWriter>(std::move(sink), color_enabled, name_width, multithreaded,
                                         settings.time_thresholds);
@@ -22,8 +23,11 @@ std::unique_ptr<ReportWriter> make_run_writer(const RunSettings& settings, Repor
 
 std::unique_ptr<ReportWriter> make_listing_writer(const RunSettings& settings, ReportSink sink) {
   // A listing is never coloured and prints no per-test timing.
-  if (settings.report_format == ReportFormat::Terse) {
-    return std::make_unique<TerseWriter>(std::move(sink), false, 0, false);
+  switch (settings.report_format) {
+    case ReportFormat::Terse: return std::make_unique<TerseWriter>(std::move(sink), false, 0, false);
+    case ReportFormat::Json: return std::make_unique<JsonWriter>(std::move(sink));
+    case ReportFormat::Pretty:
+    case ReportFormat::Junit: break;
   }
   return std::make_unique<PrettyWriter>(std::move(sink), false, 0, false, std::nullopt);
 }

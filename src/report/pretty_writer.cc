@@ -16,11 +16,7 @@ PrettyWriter::PrettyWriter(ReportSink sink, bool color_enabled, std::size_t name
 IoResult<> PrettyWriter::begin_listing() { return {}; }
 
 IoResult<> PrettyWriter::list_entry(const TestEntry& entry, std::string_view kind) {
-  std::string line(entry.name);
-  line += ": ";
-  line += kind;
-  line += '\n';
-  return write_piece(sink_, line);
+  return write_piece(sink_, listing_line(entry, kind) + "\n");
 }
 
 IoResult<> PrettyWriter::end_listing(const ListingSummary& summary) {

@@ -15,11 +15,7 @@ TerseWriter::TerseWriter(ReportSink sink, bool color_enabled, std::size_t name_w
 IoResult<> TerseWriter::begin_listing() { return {}; }
 
 IoResult<> TerseWriter::list_entry(const TestEntry& entry, std::string_view kind) {
-  std::string line(entry.name);
-  line += ": ";
-  line += kind;
-  line += '\n';
-  return write_piece(sink_, line);
+  return write_piece(sink_, listing_line(entry, kind) + "\n");
 }
 
 IoResult<> TerseWriter::end_listing(const ListingSummary&) { return {}; }
