@@ -5,19 +5,17 @@
 #include <vector>
 
 #include "settings/environment.h"
+#include "settings/resolve_settings.h"
 #include "settings/run_settings.h"
 
 // The help text is already on standard output; the invocation ends with status 0.
 struct HelpShown {};
 
-// The command line was rejected; the text goes after "error: ".
-struct CommandLineError {
-  std::string message;
-};
-
 using CommandLineOutcome = std::variant<RunSettings, HelpShown, CommandLineError>;
 
 // Resolves the whole argument vector (program name first) and the environment into
-// settings, help or an error message. Malformed environment values are fatal errors.
+// settings, help or an error message. Writes the help text, or the `--logfile` warning
+// for accepted settings. Malformed environment values and a failure to write the help
+// are fatal errors.
 CommandLineOutcome parse_command_line(const std::vector<std::string>& arguments,
                                       const Environment& environment);
