@@ -4,13 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "common/quote.h"
 #include "common/utf8.h"
+#include "fuzz_check.h"
 
 namespace {
 
@@ -137,15 +137,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t want = 0xFFFFFFFF;
     const std::size_t length = utf8_sequence(text.substr(at), got);
     const std::size_t expected = reference_sequence(text.substr(at), want);
-    if (length != expected || (length != 0 && got != want)) std::abort();
+    require(length == expected && (length == 0 || got == want), "decoding agrees with the encoding rules");
     if (length == 0) valid = false;
     if (length > 1) at += length - 1;
   }
-  if (is_valid_utf8(text) != valid) std::abort();
+  require(is_valid_utf8(text) == valid, "validity agrees with decoding");
 
   const std::string quoted = quote_debug(text);
-  if (!is_valid_utf8(quoted)) std::abort();
+  require(is_valid_utf8(quoted), "the quoted form is UTF-8");
   const std::optional<std::string> back = unquote(quoted);
-  if (!back || *back != text) std::abort();
+  require(back && *back == text, "the quoted form reads back as the original bytes");
   return 0;
 }
