@@ -79,6 +79,11 @@ check invalid_utf8_argument 101 -- $'\xff'
 check malformed_test_threads 101 TEST_THREADS=abc --
 check log_file_missing_directory 101 -- --logfile "$logs/missing/log.txt"
 check terminal_colour 0 TERM=vg-colour "TERMINFO=$terminfo" -- --color always
+# The colour case is only worth its name if the description was read and expanded.
+if ! grep -q $'\e\\[32mok\e\\[0m' "$logs/terminal_colour.out"; then
+  failed=$((failed + 1))
+  echo "FAIL terminal_colour: no coloured \"ok\" in its output"
+fi
 check terminal_listing 0 TERM=vg-colour "TERMINFO=$terminfo" -- --list --color always
 check terse 0 -- --format terse
 check json 0 UNSTABLE_BOOTSTRAP=1 -- -Z unstable-options --format json
