@@ -11,16 +11,23 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/utf8.h"
+#include "settings/arg_parser.h"
 #include "settings/env_settings.h"
 #include "support/map_environment.h"
 #include "settings/option_table.h"
 #include "settings/resolve_settings.h"
+#include "settings/unsigned_number.h"
 #include "fuzz_check.h"
 
 namespace {
@@ -35,6 +42,18 @@ constexpr std::size_t kThreadsIndex = 7;
 struct Input {
   std::array<std::optional<std::string>, kVariables.size()> variables;
   std::vector<std::string> arguments{"runner"};
+
+  // A variable as the settings see it: one that is not UTF-8 counts as unset.
+  std::optional<std::string_view> text(std::size_t index) const {
+    if (!variables[index] || !is_valid_utf8(*variables[index])) return std::nullopt;
+    return *variables[index];
+  }
+
+  // The value the argument vector gives the option, as the option parser splits it.
+  std::optional<std::string> value_of(OptionName option) const {
+    const auto parsed = parse_arguments(std::span(arguments).subspan(1));
+    return parsed ? option_value(*parsed, option) : std::nullopt;
+  }
 };
 
 Input split(std::string_view data) {
@@ -72,14 +91,30 @@ bool typed_in_arguments(std::string_view text, const Input& input) {
 }
 
 bool canonical_name(std::string_view name) {
-  return std::any_of(kOptionTable.begin(), kOptionTable.end(), [&](const OptionSpec& option) {
-    return name == (option.long_name.empty() ? option.short_name : option.long_name);
-  });
+  return std::any_of(kOptionTable.begin(), kOptionTable.end(),
+                     [&](const OptionSpec& option) { return name == option.canonical_name(); });
 }
 
-bool known_reason(std::string_view reason) {
-  return reason == "cannot parse integer from empty string" || reason == "invalid digit found in string" ||
-         reason == "number too large to fit in target type";
+// The unsigned number rule read straight off its description: an optional "+", then
+// digits, scanned from the left; the first problem met gives the reason.
+std::expected<std::uint64_t, std::string_view> reference_number(std::string_view text) {
+  if (text.empty()) return std::unexpected("cannot parse integer from empty string");
+  if (text.front() == '+') text.remove_prefix(1);
+  if (text.empty()) return std::unexpected("invalid digit found in string");
+  std::uint64_t value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::unexpected("invalid digit found in string");
+    const auto digit = static_cast<std::uint64_t>(c - '0');
+    if (value > (UINT64_MAX - digit) / 10) return std::unexpected("number too large to fit in target type");
+    value = value * 10 + digit;
+  }
+  return value;
+}
+
+// The reference's reason for `text`, or "" when it is a number.
+std::string_view reference_reason(std::string_view text) {
+  const auto number = reference_number(text);
+  return number ? "" : number.error();
 }
 
 bool known_command_line_message(std::string_view message, const Input& input) {
@@ -94,7 +129,6 @@ bool known_command_line_message(std::string_view message, const Input& input) {
       "The \"shuffle\" flag is only accepted on the nightly compiler with -Z unstable-options",
       "The \"shuffle-seed\" option is only accepted on the nightly compiler with -Z unstable-options",
       "the options --include-ignored and --ignored are mutually exclusive",
-      "argument for --test-threads must not be 0",
       "The \"json\" format is only accepted on the nightly compiler with -Z unstable-options",
       "The \"junit\" format is only accepted on the nightly compiler with -Z unstable-options",
   };
@@ -107,9 +141,14 @@ bool known_command_line_message(std::string_view message, const Input& input) {
     if (const auto name = between(message, prefix, suffix)) return typed_in_arguments(*name, input);
   }
   if (const auto name = between(message, "Option '", "' given more than once")) return canonical_name(*name);
-  for (const char* prefix : {"argument for --shuffle-seed must be a number (error: ",
-                             "argument for --test-threads must be a number > 0 (error: "}) {
-    if (const auto reason = between(message, prefix, ")")) return known_reason(*reason);
+  if (const auto reason = between(message, "argument for --shuffle-seed must be a number (error: ", ")")) {
+    return !reason->empty() && *reason == reference_reason(input.value_of("shuffle-seed").value_or("-"));
+  }
+  if (const auto reason = between(message, "argument for --test-threads must be a number > 0 (error: ", ")")) {
+    return !reason->empty() && *reason == reference_reason(input.value_of("test-threads").value_or("-"));
+  }
+  if (message == "argument for --test-threads must not be 0") {
+    return reference_number(input.value_of("test-threads").value_or("-")) == 0u;
   }
   if (const auto value = between(message, "argument for --color must be auto, always, or never (was ", ")")) {
     return *value != "auto" && *value != "always" && *value != "never" && typed_in_arguments(*value, input);
@@ -122,25 +161,45 @@ bool known_command_line_message(std::string_view message, const Input& input) {
   return false;
 }
 
-bool known_fatal_message(std::string_view message, const Input& input) {
-  if (message == "Test execution warn time should be less or equal to the critical time") return true;
-  for (std::size_t i = 1; i <= 3; ++i) {
-    const std::string variable = kVariables[i];
-    if (!input.variables[i]) continue;
-    const std::string& value = *input.variables[i];
-    const auto whole = between(message, "Duration variable " + variable + " expected to have 2 numbers "
-                                                                          "separated by comma, but got ",
-                               "");
-    if (whole) return *whole == value && value.find(',') == std::string::npos;
-    if (const auto part = between(message, "Duration value in variable " + variable +
-                                               " is expected to be a number, but got ", "")) {
-      return value.find(*part) != std::string::npos;
-    }
+// A threshold variable's value by the reference rules: the pair, or the message it
+// must end with.
+std::expected<ThresholdPair, std::string> reference_threshold(const std::string& variable,
+                                                              std::string_view value) {
+  const std::size_t comma = value.find(',');
+  if (comma == std::string_view::npos) {
+    return std::unexpected("Duration variable " + variable +
+                           " expected to have 2 numbers separated by comma, but got " + std::string(value));
   }
-  if (input.variables[5]) {
-    const std::string expected =
-        std::string(kShuffleSeedVariable) + " is `" + *input.variables[5] + "`, should be a number.";
-    if (message == expected) return true;
+  ThresholdPair pair;
+  for (const auto& [part, field] : {std::pair{value.substr(0, comma), &pair.warn_ms},
+                                    std::pair{value.substr(comma + 1), &pair.critical_ms}}) {
+    const auto number = reference_number(part);
+    if (!number) {
+      return std::unexpected("Duration value in variable " + variable + " is expected to be a number, but got " +
+                             std::string(part));
+    }
+    *field = *number;
+  }
+  if (pair.critical_ms < pair.warn_ms) {
+    return std::unexpected(std::string("Test execution warn time should be less or equal to the critical time"));
+  }
+  return pair;
+}
+
+bool was_read(const std::vector<std::string>& reads, const char* variable) {
+  return std::find(reads.begin(), reads.end(), variable) != reads.end();
+}
+
+// The first malformed variable among those read decides the message.
+bool known_fatal_message(std::string_view message, const Input& input, const std::vector<std::string>& reads) {
+  for (std::size_t i = 1; i <= 3; ++i) {
+    if (!input.text(i) || !was_read(reads, kVariables[i])) continue;
+    const auto pair = reference_threshold(kVariables[i], *input.text(i));
+    if (!pair) return message == pair.error();
+  }
+  const auto seed = input.text(5);
+  if (seed && was_read(reads, kShuffleSeedVariable) && !reference_number(*seed)) {
+    return message == std::string(kShuffleSeedVariable) + " is `" + std::string(*seed) + "`, should be a number.";
   }
   return false;
 }
@@ -176,15 +235,32 @@ void check_reads(const std::vector<std::string>& reads) {
 }
 
 void check_settings(const RunSettings& settings, const Input& input) {
+  const std::optional<std::string> threads = input.value_of("test-threads");
+  require(settings.thread_count.has_value() == threads.has_value(), "a thread count comes from the option");
+  if (threads) {
+    require(reference_number(*threads).value_or(0) == settings.thread_count, "the thread count is the option's number");
+  }
   require(settings.thread_count != 0u, "a thread count is never 0");
+  if (const std::optional<std::string> seed = input.value_of("shuffle-seed")) {
+    const auto number = reference_number(*seed);
+    require(number && *number == settings.shuffle_seed, "the seed is the option's number");
+  }
   const bool unstable_used = settings.report_format == ReportFormat::Json ||
                              settings.report_format == ReportFormat::Junit || settings.fail_fast ||
                              settings.shuffle_seed || settings.time_thresholds || settings.shuffle ||
                              settings.force_in_process || settings.exclude_panic_tests;
-  require(!unstable_used || input.variables[0], "unstable settings need UNSTABLE_BOOTSTRAP");
+  require(!unstable_used || input.text(0), "unstable settings need UNSTABLE_BOOTSTRAP");
   if (const auto& thresholds = settings.time_thresholds) {
-    for (const ThresholdPair& pair : {thresholds->unit, thresholds->integration, thresholds->doctest}) {
-      require(pair.warn_ms <= pair.critical_ms, "warn time is at most the critical time");
+    const std::pair<const ThresholdPair*, ThresholdPair> kinds[] = {
+        {&thresholds->unit, kUnitThresholds},
+        {&thresholds->integration, kIntegrationThresholds},
+        {&thresholds->doctest, kDoctestThresholds},
+    };
+    for (std::size_t i = 1; i <= 3; ++i) {
+      const auto& [pair, fallback] = kinds[i - 1];
+      const ThresholdPair expected =
+          input.text(i) ? reference_threshold(kVariables[i], *input.text(i)).value_or(ThresholdPair{}) : fallback;
+      require(*pair == expected, "thresholds are the variables' values or the defaults");
     }
   }
 }
@@ -201,12 +277,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0 || size > 4096) return -1;
   const Input input = split(std::string_view(reinterpret_cast<const char*>(data), size));
 
+  for (const std::string& argument : input.arguments) {
+    const auto parsed = parse_unsigned(argument);
+    const auto expected = reference_number(argument);
+    require(parsed ? expected == *parsed : !expected && number_error_reason(parsed.error()) == expected.error(),
+            "the number rule agrees with its reference");
+  }
+
   const MapEnvironment environment = environment_of(input);
   const Outcome outcome = resolve(input, environment);
   check_reads(environment.reads());
 
   if (const auto* fatal_message = std::get_if<std::string>(&outcome)) {
-    require(known_fatal_message(*fatal_message, input), "a fatal error has a known environment message");
+    require(known_fatal_message(*fatal_message, input, environment.reads()),
+            "a fatal error has the message of the first malformed variable read");
   } else {
     const SettingsResolution& resolution = std::get<SettingsResolution>(outcome);
     if (const auto* error = std::get_if<CommandLineError>(&resolution)) {
