@@ -61,52 +61,46 @@ constexpr bool table_has_short_name() {
   return false;
 }
 
-constexpr std::vector<std::string> wrap_lines(std::string_view description, std::size_t width);
+// The layout below writes into any text with append(std::string_view) and size():
+// std::string at run time, and fixed buffers when the compiler lays the rows out.
 
-constexpr std::string help_row(const OptionSpec& spec) {
-  std::string row = "    ";
-  if (!spec.short_name.empty()) {
-    row += '-';
-    row += spec.short_name;
-    row += spec.long_name.empty() ? " " : ", ";
-  } else if (table_has_short_name()) {
-    row += "    ";  // keeps long names in one column with those after a short name
-  }
-  if (!spec.long_name.empty()) {
-    row += "--";
-    row += spec.long_name;
-    row += ' ';
-  }
-  if (spec.kind != OptionKind::Flag) row += spec.hint;
+// Counts what would be written.
+struct TextLength {
+  std::size_t length = 0;
+  constexpr void append(std::string_view text) { length += text.size(); }
+  constexpr std::size_t size() const { return length; }
+};
 
-  const std::string indent(kDescriptionColumn, ' ');
-  if (row.size() < kDescriptionColumn) {
-    row.resize(kDescriptionColumn, ' ');
-  } else {
-    row += '\n';
-    row += indent;
+template <std::size_t N>
+struct FixedRows {
+  std::array<char, N> chars{};
+  std::size_t length = 0;
+  constexpr void append(std::string_view text) {
+    for (const char c : text) chars[length++] = c;
   }
-  const std::vector<std::string> lines = wrap_lines(spec.description, kDescriptionWidth);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (i > 0) {
-      row += '\n';
-      row += indent;
-    }
-    row += lines[i];
-  }
-  return row;
-}
+  constexpr std::size_t size() const { return length; }
+};
 
-constexpr std::vector<std::string> wrap_lines(std::string_view description, std::size_t width) {
-  std::vector<std::string> output;
+struct StringText {
+  std::string text;
+  void append(std::string_view more) { text += more; }
+  std::size_t size() const { return text.size(); }
+};
+
+// Refills the words of `description` into lines of at most `width` bytes, each input
+// line starting a new one, and writes them joined by `separator`.
+template <typename Text>
+constexpr void append_wrapped(Text& out, std::string_view description, std::size_t width,
+                              std::string_view separator) {
   std::string_view rest = trim(description);
+  bool any_line = false;
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
 
-    std::string current;
+    std::size_t current = 0;  // bytes on the output line being filled
     while (true) {
       while (!line.empty() && is_blank(line.front())) line.remove_prefix(1);
       if (line.empty()) break;
@@ -114,51 +108,93 @@ constexpr std::vector<std::string> wrap_lines(std::string_view description, std:
       while (length < line.size() && !is_blank(line[length])) ++length;
       const std::string_view word = line.substr(0, length);
       line.remove_prefix(length);
-      if (current.empty()) {
-        current = word;
-      } else if (current.size() + 1 + word.size() > width) {
-        output.push_back(std::move(current));
-        current = word;
+      if (current != 0 && current + 1 + word.size() <= width) {
+        out.append(" ");
+        current += 1 + word.size();
       } else {
-        current += ' ';
-        current += word;
+        if (any_line) out.append(separator);
+        any_line = true;
+        current = word.size();
       }
+      out.append(word);
     }
-    if (!current.empty()) output.push_back(std::move(current));
   }
-  return output;
 }
 
-constexpr std::string option_rows() {
-  std::string rows;
-  for (std::size_t i = 0; i < kShownOptionCount; ++i) {
-    rows += help_row(kOptionTable[i]);
-    rows += '\n';
+constexpr std::string_view kIndent = "                        ";
+static_assert(kIndent.size() == kDescriptionColumn);
+
+template <typename Text>
+constexpr void append_row(Text& out, const OptionSpec& spec) {
+  const std::size_t start = out.size();
+  out.append("    ");
+  if (!spec.short_name.empty()) {
+    out.append("-");
+    out.append(spec.short_name);
+    out.append(spec.long_name.empty() ? " " : ", ");
+  } else if (table_has_short_name()) {
+    out.append("    ");  // keeps long names in one column with those after a short name
   }
-  return rows;
+  if (!spec.long_name.empty()) {
+    out.append("--");
+    out.append(spec.long_name);
+    out.append(" ");
+  }
+  if (spec.kind != OptionKind::Flag) out.append(spec.hint);
+
+  const std::size_t used = out.size() - start;
+  if (used < kDescriptionColumn) {
+    out.append(kIndent.substr(used));
+  } else {
+    out.append("\n");
+    out.append(kIndent);
+  }
+  constexpr std::string_view kSeparator = "\n                        ";
+  static_assert(kSeparator.substr(1) == kIndent);
+  append_wrapped(out, spec.description, kDescriptionWidth, kSeparator);
+}
+
+template <typename Text>
+constexpr void append_option_rows(Text& out) {
+  for (std::size_t i = 0; i < kShownOptionCount; ++i) {
+    append_row(out, kOptionTable[i]);
+    out.append("\n");
+  }
 }
 
 // The rows depend on the option table alone, so the compiler lays them out once and
 // starting the program with --help costs no wrapping.
-constexpr std::size_t kOptionRowsSize = option_rows().size();
-constexpr std::array<char, kOptionRowsSize> kOptionRows = [] {
-  std::array<char, kOptionRowsSize> rows{};
-  const std::string text = option_rows();
-  std::ranges::copy(text, rows.begin());
+constexpr std::size_t kOptionRowsSize = [] {
+  TextLength length;
+  append_option_rows(length);
+  return length.size();
+}();
+constexpr FixedRows<kOptionRowsSize> kOptionRows = [] {
+  FixedRows<kOptionRowsSize> rows;
+  append_option_rows(rows);
   return rows;
 }();
 
 }  // namespace
 
 std::vector<std::string> wrap_description(std::string_view description, std::size_t width) {
-  return wrap_lines(description, width);
+  StringText joined;
+  append_wrapped(joined, description, width, "\n");
+  std::vector<std::string> lines;
+  std::string_view rest = joined.text;
+  while (!rest.empty()) {
+    const std::size_t end = rest.find('\n');
+    lines.emplace_back(rest.substr(0, end));
+    rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+  }
+  return lines;
 }
 
 std::string help_text(std::string_view program_name) {
   std::string text = "Usage: ";
   text += program_name;
   text += " [OPTIONS] [FILTERS...]\n\nOptions:\n";
-  text.append(kOptionRows.data(), kOptionRows.size());
+  text.append(kOptionRows.chars.data(), kOptionRows.length);
   text += kClosingText;
   return text;
 }

@@ -178,7 +178,9 @@ ParsedEntry parse_compiled_entry(ByteSource& source) {
 }
 
 ParsedEntry read_compiled_entry(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // The path may name a FIFO or a device: never wait for a writer or for data, a read
+  // that would have to wait counts as a read error and rejects the file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return reject("cannot open the file");
   FileSource file(fd);
   return parse_compiled_entry(file);

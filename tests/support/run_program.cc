@@ -116,7 +116,7 @@ ProgramRun run_program(const RunOptions& options) {
   std::vector<pollfd> fds;
   fds.push_back({err_pipe[0], POLLIN, 0});
   if (out_read != -1) fds.push_back({out_read, POLLIN, 0});
-  const double deadline = now_seconds() + 30.0;
+  const double deadline = now_seconds() + options.timeout_seconds;
   std::size_t open_count = fds.size();
   while (open_count > 0) {
     const int ready = ::poll(fds.data(), fds.size(), 200);

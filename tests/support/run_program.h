@@ -26,6 +26,8 @@ struct RunOptions {
   bool close_stderr = false;
   std::string program = RUNNER_PATH;
   std::string cwd;  // empty: the test's own
+  // The child is killed after this long; a test that guards against hangs waits less.
+  double timeout_seconds = 30.0;
 };
 
 struct ProgramRun {
@@ -38,7 +40,7 @@ struct ProgramRun {
   bool exited_with(int expected) const { return signal == 0 && !timed_out && status == expected; }
 };
 
-// Runs the program to completion (killing it after 30 seconds).
+// Runs the program to completion (killing it after `timeout_seconds`).
 ProgramRun run_program(const RunOptions& options);
 
 // Runs the built runner with `args` after the program name "runner" and environment `env`.
