@@ -1,24 +1,15 @@
 // Exhausted memory anywhere in the program is reported in one line and aborts.
 
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "common/fixed_text.h"
 
 namespace {
 
 [[noreturn]] void allocation_failed(std::size_t size) {
-  char text[64] = "memory allocation of ";
-  std::size_t length = 21;
-  char digits[24];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + size % 10);
-    size /= 10;
-  } while (size > 0);
-  while (count > 0) text[length++] = digits[--count];
-  for (const char* tail = " bytes failed\n"; *tail != '\0'; ++tail) text[length++] = *tail;
-  (void)!::write(STDERR_FILENO, text, length);
+  (FixedText() << "memory allocation of " << std::uint64_t{size} << " bytes failed\n").write_to_stderr();
   std::abort();
 }
 

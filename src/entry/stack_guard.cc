@@ -6,9 +6,9 @@
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
 
 #include "common/fatal.h"
+#include "common/fixed_text.h"
 
 namespace {
 
@@ -19,29 +19,6 @@ alignas(16) char g_alternate_stack[64 * 1024];
 // guard gap below it; larger frames can land further down, hence the wide margin.
 constexpr std::uintptr_t kBelowStackPointer = 1024 * 1024;
 constexpr std::uintptr_t kAboveStackPointer = 1024 * 1024;
-
-void write_text(const char* text) {
-  std::size_t length = std::strlen(text);
-  while (length > 0) {
-    const ssize_t written = ::write(STDERR_FILENO, text, length);
-    if (written <= 0) return;
-    text += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
-
-void write_decimal(long value) {
-  char digits[24];
-  int count = 0;
-  do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  char text[24];
-  for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
-  text[count] = '\0';
-  write_text(text);
-}
 
 bool near_stack_pointer(const siginfo_t* info, const void* context) {
   const auto* ucontext = static_cast<const ucontext_t*>(context);
@@ -57,12 +34,10 @@ void on_fault(int signal_number, siginfo_t* info, void* context) {
     ::signal(signal_number, SIG_DFL);
     return;
   }
-  write_text("\nthread '");
-  write_text(thread_name());
-  write_text("' (");
-  write_decimal(static_cast<long>(::gettid()));
-  write_text(") has overflowed its stack\n");
-  write_text("fatal runtime error: stack overflow, aborting\n");
+  (FixedText() << "\nthread '" << thread_name() << "' ("
+               << static_cast<std::uint64_t>(::gettid()) << ") has overflowed its stack\n"
+               << "fatal runtime error: stack overflow, aborting\n")
+      .write_to_stderr();
   std::abort();
 }
 

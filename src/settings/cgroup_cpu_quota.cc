@@ -36,6 +36,7 @@ std::optional<std::string> read_file(const std::string& path) {
 
 std::vector<std::string_view> split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
+  parts.reserve(static_cast<std::size_t>(std::ranges::count(text, separator)) + 1);
   while (true) {
     const std::size_t end = text.find(separator);
     parts.push_back(text.substr(0, end));
@@ -93,6 +94,8 @@ struct CgroupMounts {
 CgroupMounts parse_mounts(std::string_view mountinfo) {
   CgroupMounts mounts;
   for (const std::string_view line : lines_of(mountinfo)) {
+    // Most mounts are not cgroups; skip them before splitting (spaces in paths are escaped).
+    if (line.find(" - cgroup") == std::string_view::npos) continue;
     const std::vector<std::string_view> fields = split(line, ' ');
     // Optional fields end at a lone "-"; file-system type, source and options follow.
     const auto separator = std::ranges::find(fields, std::string_view("-"));

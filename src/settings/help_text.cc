@@ -1,5 +1,8 @@
 #include "settings/help_text.h"
 
+#include <algorithm>
+#include <array>
+
 #include "settings/option_table.h"
 
 namespace {
@@ -45,7 +48,7 @@ constexpr bool is_blank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-std::string_view trim(std::string_view text) {
+constexpr std::string_view trim(std::string_view text) {
   while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
@@ -58,7 +61,9 @@ constexpr bool table_has_short_name() {
   return false;
 }
 
-std::string help_row(const OptionSpec& spec) {
+constexpr std::vector<std::string> wrap_lines(std::string_view description, std::size_t width);
+
+constexpr std::string help_row(const OptionSpec& spec) {
   std::string row = "    ";
   if (!spec.short_name.empty()) {
     row += '-';
@@ -81,7 +86,7 @@ std::string help_row(const OptionSpec& spec) {
     row += '\n';
     row += indent;
   }
-  const std::vector<std::string> lines = wrap_description(spec.description, kDescriptionWidth);
+  const std::vector<std::string> lines = wrap_lines(spec.description, kDescriptionWidth);
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (i > 0) {
       row += '\n';
@@ -92,9 +97,7 @@ std::string help_row(const OptionSpec& spec) {
   return row;
 }
 
-}  // namespace
-
-std::vector<std::string> wrap_description(std::string_view description, std::size_t width) {
+constexpr std::vector<std::string> wrap_lines(std::string_view description, std::size_t width) {
   std::vector<std::string> output;
   std::string_view rest = trim(description);
   while (!rest.empty()) {
@@ -126,14 +129,36 @@ std::vector<std::string> wrap_description(std::string_view description, std::siz
   return output;
 }
 
+constexpr std::string option_rows() {
+  std::string rows;
+  for (std::size_t i = 0; i < kShownOptionCount; ++i) {
+    rows += help_row(kOptionTable[i]);
+    rows += '\n';
+  }
+  return rows;
+}
+
+// The rows depend on the option table alone, so the compiler lays them out once and
+// starting the program with --help costs no wrapping.
+constexpr std::size_t kOptionRowsSize = option_rows().size();
+constexpr std::array<char, kOptionRowsSize> kOptionRows = [] {
+  std::array<char, kOptionRowsSize> rows{};
+  const std::string text = option_rows();
+  std::ranges::copy(text, rows.begin());
+  return rows;
+}();
+
+}  // namespace
+
+std::vector<std::string> wrap_description(std::string_view description, std::size_t width) {
+  return wrap_lines(description, width);
+}
+
 std::string help_text(std::string_view program_name) {
   std::string text = "Usage: ";
   text += program_name;
   text += " [OPTIONS] [FILTERS...]\n\nOptions:\n";
-  for (std::size_t i = 0; i < kShownOptionCount; ++i) {
-    text += help_row(kOptionTable[i]);
-    text += '\n';
-  }
+  text.append(kOptionRows.data(), kOptionRows.size());
   text += kClosingText;
   return text;
 }

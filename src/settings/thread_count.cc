@@ -52,5 +52,7 @@ std::uint64_t default_thread_count(const Environment& environment) {
     }
     return *count;
   }
-  return available_processors().value_or(1);
+  // A run asks twice; probing the affinity set and the cgroup files once is enough.
+  static const std::uint64_t processors = available_processors().value_or(1);
+  return processors;
 }

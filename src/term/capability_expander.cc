@@ -65,13 +65,18 @@ std::string formatted(std::int32_t x, char conversion, const Format& format) {
     case 'd': {
       const std::uint32_t magnitude = x < 0 ? 0u - bits(x) : bits(x);
       const std::string number = digits(magnitude, 10, false);
+      // Built by appending: g++ 12 at -O3 takes `"-" + string` and assigning a literal
+      // for an overlapping copy (-Wrestrict).
       if (format.sign) {
         // The sign counts towards the precision; zeros go between it and the digits.
-        text = (x < 0 ? "-" : "+") + zero_padded(number, precision > 0 ? precision - 1 : 0);
+        text += x < 0 ? '-' : '+';
+        text += zero_padded(number, precision > 0 ? precision - 1 : 0);
       } else if (x < 0) {
-        text = "-" + zero_padded(number, precision);
+        text += '-';
+        text += zero_padded(number, precision);
       } else if (format.space) {
-        text = " " + zero_padded(number, precision);
+        text += ' ';
+        text += zero_padded(number, precision);
       } else {
         text = zero_padded(number, precision);
       }
@@ -79,8 +84,12 @@ std::string formatted(std::int32_t x, char conversion, const Format& format) {
     }
     case 'o': {
       const std::string number = digits(bits(x), 8, false);
-      text = format.alternate ? "0" + zero_padded(number, precision > 0 ? precision - 1 : 0)
-                              : zero_padded(number, precision);
+      if (format.alternate) {
+        text += '0';
+        text += zero_padded(number, precision > 0 ? precision - 1 : 0);
+      } else {
+        text = zero_padded(number, precision);
+      }
       break;
     }
     default: {  // 'x' or 'X'

@@ -1,5 +1,7 @@
 #include "term/capability_names.h"
 
+#include <algorithm>
+
 // Slot order of the compiled format; the value in slot i of a section belongs to the
 // i-th name of that section's list.
 
@@ -17,7 +19,7 @@ const std::array<std::string_view, kNumberSlots> kNumberNames{
     "OTdN", "OTdB", "OTdT", "OTkn",
 };
 
-const std::array<std::string_view, kStringSlots> kStringNames{
+constexpr std::array<std::string_view, kStringSlots> kStringNames{
     "cbt", "bel", "cr", "csr", "tbc", "clear", "el", "ed", "hpa", "cmdch", "cup", "cud1", "home",
     "civis", "cub1", "mrcup", "cnorm", "cuf1", "ll", "cuu1", "cvvis", "dch1", "dl1", "dsl", "hd",
     "smacs", "blink", "bold", "smcup", "smdc", "dim", "smir", "invis", "prot", "rev", "smso",
@@ -56,3 +58,34 @@ const std::array<std::string_view, kStringSlots> kStringNames{
     "OTG2", "OTG3", "OTG1", "OTG4", "OTGR", "OTGL", "OTGU", "OTGD", "OTGH", "OTGV", "OTGC",
     "meml", "memu", "box1",
 };
+
+namespace {
+
+constexpr std::array<std::uint16_t, kStringSlots> slots_by_name() {
+  std::array<std::uint16_t, kStringSlots> slots{};
+  for (std::size_t slot = 0; slot < kStringSlots; ++slot) {
+    slots[slot] = static_cast<std::uint16_t>(slot);
+  }
+  std::ranges::sort(slots, [](std::uint16_t a, std::uint16_t b) {
+    return kStringNames[a] < kStringNames[b];
+  });
+  return slots;
+}
+
+constexpr std::array<std::uint16_t, kStringSlots> kStringSlotsByName = slots_by_name();
+
+}  // namespace
+
+// Looking a capability up by name relies on every name standing for one slot.
+static_assert(std::ranges::adjacent_find(kStringSlotsByName, [](std::uint16_t a, std::uint16_t b) {
+                return kStringNames[a] == kStringNames[b];
+              }) == kStringSlotsByName.end(),
+              "string capability names are unique");
+
+std::size_t number_slot(std::string_view name) {
+  return static_cast<std::size_t>(std::ranges::find(kNumberNames, name) - kNumberNames.begin());
+}
+
+std::size_t string_slot(std::string_view name) {
+  return static_cast<std::size_t>(std::ranges::find(kStringNames, name) - kStringNames.begin());
+}

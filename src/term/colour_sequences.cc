@@ -4,7 +4,7 @@
 
 namespace {
 
-ColourSequence expanded(const std::string& capability, std::span<const std::int32_t> params) {
+ColourSequence expanded(std::string_view capability, std::span<const std::int32_t> params) {
   auto expansion = expand_capability(capability, params);
   if (!expansion) return std::unexpected<std::string>(std::move(expansion.error()));
   return std::move(*expansion);
@@ -13,23 +13,21 @@ ColourSequence expanded(const std::string& capability, std::span<const std::int3
 }  // namespace
 
 std::uint32_t colour_count(const TerminalEntry& entry) {
-  if (!entry.strings.contains("setaf") || !entry.strings.contains("setab")) return 0;
-  const auto colors = entry.numbers.find("colors");
-  return colors == entry.numbers.end() ? 0 : colors->second;
+  if (!entry.string(slot::kSetaf) || !entry.string(slot::kSetab)) return 0;
+  return entry.numbers[slot::kColors].value_or(0);
 }
 
 ColourSequence foreground_sequence(const TerminalEntry& entry, std::uint32_t colours,
                                    std::uint32_t colour) {
-  const auto setaf = entry.strings.find("setaf");
-  if (colour >= colours || setaf == entry.strings.end()) return std::nullopt;
+  const auto setaf = entry.string(slot::kSetaf);
+  if (colour >= colours || !setaf) return std::nullopt;
   const std::int32_t params[] = {static_cast<std::int32_t>(colour)};
-  return expanded(setaf->second, params);
+  return expanded(*setaf, params);
 }
 
 ColourSequence reset_sequence(const TerminalEntry& entry) {
-  for (const char* name : {"sgr0", "sgr", "op"}) {
-    const auto reset = entry.strings.find(name);
-    if (reset != entry.strings.end()) return expanded(reset->second, {});
+  for (const std::size_t reset_slot : {slot::kSgr0, slot::kSgr, slot::kOp}) {
+    if (const auto reset = entry.string(reset_slot)) return expanded(*reset, {});
   }
   return std::nullopt;
 }

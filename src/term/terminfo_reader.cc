@@ -133,7 +133,7 @@ ParsedEntry parse_compiled_entry(ByteSource& source) {
   for (std::size_t slot = 0; slot < boolean_count; ++slot) {
     char flag;
     if (!in.take_exactly(&flag, 1)) return reject("file ends in the booleans");
-    if (flag == 1) entry.booleans.insert(kBooleanNames[slot]);
+    entry.booleans[slot] = flag == 1;
   }
   if ((names_size + boolean_count) % 2 == 1) {
     char padding;
@@ -144,31 +144,36 @@ ParsedEntry parse_compiled_entry(ByteSource& source) {
   for (std::size_t slot = 0; slot < number_count; ++slot) {
     const std::optional<std::uint32_t> value = in.little_endian(number_width);
     if (!value) return reject("file ends in the numbers");
-    if (*value != absent_number) entry.numbers[kNumberNames[slot]] = *value;
+    if (*value != absent_number) entry.numbers[slot] = *value;
   }
 
   if (offset_count == 0) return entry;
-  std::vector<std::uint16_t> offsets(offset_count);
-  for (std::uint16_t& offset : offsets) {
-    const std::optional<std::uint32_t> value = in.little_endian(2);
-    if (!value) return reject("file ends in the string offsets");
-    offset = static_cast<std::uint16_t>(*value);
+  std::string offset_bytes(2 * offset_count, '\0');
+  if (!in.take_exactly(offset_bytes.data(), offset_bytes.size())) {
+    return reject("file ends in the string offsets");
   }
-  std::string table(table_size, '\0');
-  const std::size_t table_held = in.take(table.data(), table.size());
+  // One byte past the declared table: a NUL for the empty values to point at.
+  std::string table(table_size + 1, '\0');
+  const std::size_t table_held = in.take(table.data(), table_size);
+  std::array<std::int32_t, kStringSlots> offsets;
+  offsets.fill(TerminalEntry::kAbsent);
   for (std::size_t slot = 0; slot < offset_count; ++slot) {
-    const std::uint16_t offset = offsets[slot];
+    const auto offset = static_cast<std::uint16_t>(
+        static_cast<unsigned char>(offset_bytes[2 * slot]) |
+        static_cast<unsigned char>(offset_bytes[2 * slot + 1]) << 8);
     if (offset == kAbsentString) continue;
     if (offset == kEmptyString) {
-      entry.strings[kStringNames[slot]] = std::string();
+      offsets[slot] = static_cast<std::int32_t>(table_size);
       continue;
     }
     if (table_held < table_size) return reject("file ends in the string table");
     if (offset >= table_size) return reject("string offset past the table");
-    const std::size_t end = table.find('\0', offset);
-    if (end == std::string::npos) return reject("string not terminated in the table");
-    entry.strings[kStringNames[slot]] = table.substr(offset, end - offset);
+    if (std::memchr(table.data() + offset, '\0', table_size - offset) == nullptr) {
+      return reject("string not terminated in the table");
+    }
+    offsets[slot] = offset;
   }
+  entry.adopt_string_table(std::move(table), offsets);
   return entry;
 }
 

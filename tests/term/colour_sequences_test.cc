@@ -9,8 +9,8 @@ namespace {
 TerminalEntry entry_with(std::map<std::string_view, std::string> strings,
                          std::map<std::string_view, std::uint32_t> numbers = {}) {
   TerminalEntry entry;
-  entry.strings = std::move(strings);
-  entry.numbers = std::move(numbers);
+  for (const auto& [name, value] : strings) entry.set_string(string_slot(name), value);
+  for (const auto& [name, value] : numbers) entry.numbers[number_slot(name)] = value;
   return entry;
 }
 
@@ -54,10 +54,10 @@ TEST(ColourSequencesTest, ResetTakesSgr0ThenSgrThenOp) {
 TEST(ColourSequencesTest, FallbackEntry) {
   const TerminalEntry entry = fallback_entry();
   EXPECT_EQ(entry.names, std::vector<std::string>{"cygwin"});
-  EXPECT_TRUE(entry.booleans.empty());
+  EXPECT_TRUE(entry.boolean_names().empty());
   EXPECT_EQ(colour_count(entry), 8u);
   EXPECT_EQ(foreground_sequence(entry, 8, 2), ColourSequence("\x1b[32m"));
   EXPECT_EQ(reset_sequence(entry), ColourSequence("\x1b[0m"));
-  EXPECT_EQ(entry.strings.at("bold"), "\x1b[1m");
-  EXPECT_EQ(entry.strings.at("setab"), "\x1b[4%p1%dm");
+  EXPECT_EQ(entry.string_map().at("bold"), "\x1b[1m");
+  EXPECT_EQ(entry.string_map().at("setab"), "\x1b[4%p1%dm");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "term/capability_names.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -41,13 +43,3 @@ struct SlotValues {
 // A well-formed image holding exactly `values`; kMagic32 when `wide`.
 CompiledEntryImage image_of(const SlotValues& values, bool wide = false);
 
-// Slots of the capabilities the program consults.
-namespace slot {
-inline constexpr std::size_t kColors = 13;
-inline constexpr std::size_t kBold = 27;
-inline constexpr std::size_t kSgr0 = 39;
-inline constexpr std::size_t kSgr = 131;
-inline constexpr std::size_t kOp = 297;
-inline constexpr std::size_t kSetaf = 359;
-inline constexpr std::size_t kSetab = 360;
-}  // namespace slot

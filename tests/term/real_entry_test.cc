@@ -80,12 +80,12 @@ TEST(RealEntryTest, NameListsMatchTheCompiler) {
   std::size_t checked = 0;
   for (std::size_t slot = 0; slot < kNumberSlots; ++slot) {
     if (!compiler_keeps(kNumberNames[slot])) continue;
-    EXPECT_EQ(all->numbers.at(kNumberNames[slot]), slot + 100) << kNumberNames[slot];
+    EXPECT_EQ(all->number_map().at(kNumberNames[slot]), slot + 100) << kNumberNames[slot];
     ++checked;
   }
   for (std::size_t slot = 0; slot < kStringSlots; ++slot) {
     if (!compiler_keeps(kStringNames[slot])) continue;
-    EXPECT_EQ(all->strings.at(kStringNames[slot]), "S" + std::to_string(slot) + "Z") << kStringNames[slot];
+    EXPECT_EQ(all->string_map().at(kStringNames[slot]), "S" + std::to_string(slot) + "Z") << kStringNames[slot];
     ++checked;
   }
   EXPECT_EQ(checked, 33u + 394u);
@@ -95,7 +95,7 @@ TEST(RealEntryTest, NameListsMatchTheCompiler) {
     const ParsedEntry entry = read_compiled_entry(dir / ("tree/f/fixture-bit" + std::to_string(bit)));
     ASSERT_TRUE(entry) << entry.error();
     for (std::size_t slot = 0; slot < kBooleanSlots; ++slot) {
-      if (entry->booleans.contains(kBooleanNames[slot])) bits[slot] |= std::size_t{1} << bit;
+      if (entry->boolean_names().contains(kBooleanNames[slot])) bits[slot] |= std::size_t{1} << bit;
     }
   }
   for (std::size_t slot = 0; slot < kBooleanSlots; ++slot) {
@@ -117,23 +117,23 @@ TEST(RealEntryTest, CompiledFixtures) {
   const ParsedEntry colour = read_compiled_entry(*colour_path);
   ASSERT_TRUE(colour) << colour.error();
   EXPECT_EQ(colour->names, (std::vector<std::string>{"fixture-colour", "a colour terminal for tests"}));
-  EXPECT_EQ(colour->booleans, (std::set<std::string_view>{"am", "bce", "xenl"}));
-  EXPECT_EQ(colour->numbers,
+  EXPECT_EQ(colour->boolean_names(), (std::set<std::string_view>{"am", "bce", "xenl"}));
+  EXPECT_EQ(colour->number_map(),
             (std::map<std::string_view, std::uint32_t>{{"cols", 80}, {"it", 8}, {"lines", 24}, {"colors", 256}}));
   EXPECT_EQ(colour_count(*colour), 256u);
   EXPECT_EQ(foreground_sequence(*colour, 256, 2), ColourSequence("\x1b[32m"));
   EXPECT_EQ(foreground_sequence(*colour, 256, 10), ColourSequence("\x1b[92m"));
   EXPECT_EQ(foreground_sequence(*colour, 256, 196), ColourSequence("\x1b[38;5;196m"));
   EXPECT_EQ(reset_sequence(*colour), ColourSequence("\x1b(B\x1b[m"));
-  EXPECT_EQ(expand(colour->strings.at("flash"), {}), "\x1b[?5h$<100/>\x1b[?5l");
-  EXPECT_EQ(expand(colour->strings.at("cup"), {4, 9}), "\x1b[5;10H");
+  EXPECT_EQ(expand(colour->string_map().at("flash"), {}), "\x1b[?5h$<100/>\x1b[?5l");
+  EXPECT_EQ(expand(colour->string_map().at("cup"), {4, 9}), "\x1b[5;10H");
 
   const std::optional<std::string> direct_path = find_terminal_entry("fixture-direct", environment);
   ASSERT_TRUE(direct_path);
   EXPECT_EQ(magic_of(*direct_path), 01036);
   const ParsedEntry direct = read_compiled_entry(*direct_path);
   ASSERT_TRUE(direct) << direct.error();
-  EXPECT_EQ(direct->numbers.at("cols"), 80u);
+  EXPECT_EQ(direct->number_map().at("cols"), 80u);
   EXPECT_EQ(colour_count(*direct), 16777216u);
   EXPECT_EQ(foreground_sequence(*direct, 16777216, 0x123456), ColourSequence("\x1b[38:2::18:52:86m"));
   EXPECT_EQ(foreground_sequence(*direct, 16777216, 2), ColourSequence("\x1b[32m"));
@@ -142,7 +142,7 @@ TEST(RealEntryTest, CompiledFixtures) {
   ASSERT_TRUE(mono) << mono.error();
   EXPECT_EQ(colour_count(*mono), 0u);
   EXPECT_EQ(reset_sequence(*mono), ColourSequence("\x1b[m"));
-  EXPECT_EQ(expand(mono->strings.at("sgr"), {1, 1}), "\x1b[0;7;4m");
+  EXPECT_EQ(expand(mono->string_map().at("sgr"), {1, 1}), "\x1b[0;7;4m");
 
   MapEnvironment with_term = environment;
   with_term.set("TERM", "fixture-direct");

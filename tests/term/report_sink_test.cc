@@ -76,8 +76,10 @@ TEST(ReportSinkTest, RejectedFirstCandidateHidesAGoodLaterOne) {
 
 TEST(ReportSinkTest, ColourFailuresAreInvalidDataAndWriteNothing) {
   TerminalEntry entry;
-  entry.numbers = {{"colors", 8}};
-  entry.strings = {{"setaf", "%z"}, {"setab", ""}, {"sgr0", "%{99999999999}"}};
+  entry.numbers[slot::kColors] = 8;
+  entry.set_string(slot::kSetaf, "%z");
+  entry.set_string(slot::kSetab, "");
+  entry.set_string(slot::kSgr0, "%{99999999999}");
   ReportSink sink(entry);
   EXPECT_EQ(sink.set_foreground(2).error(),
             IoError::custom(ErrorKind::InvalidData, "unrecognized format option z"));

@@ -59,12 +59,12 @@ TEST(TerminfoReaderTest, ReadsEverySection) {
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
   EXPECT_EQ(entry->names, (std::vector<std::string>{"fixture", "fixture terminal", "", "x"}));
-  EXPECT_EQ(entry->booleans, (std::set<std::string_view>{"am"}));
-  EXPECT_EQ(entry->numbers,
+  EXPECT_EQ(entry->boolean_names(), (std::set<std::string_view>{"am"}));
+  EXPECT_EQ(entry->number_map(),
             (std::map<std::string_view, std::uint32_t>{{"cols", 80}, {"colors", 8}, {"pairs", 65534}}));
   const std::map<std::string_view, std::string> strings{
       {"sgr0", "\x1b[m"}, {"setaf", "\x1b[3%p1%dm"}, {"setab", "\x1b[4%p1%dm"}, {"pfxl", ""}};
-  EXPECT_EQ(entry->strings, strings);
+  EXPECT_EQ(entry->string_map(), strings);
 }
 
 TEST(TerminfoReaderTest, ThirtyTwoBitNumbers) {
@@ -74,7 +74,7 @@ TEST(TerminfoReaderTest, ThirtyTwoBitNumbers) {
   image.numbers.push_back(0xFFFF);  // all bits set only in the 16-bit form
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_EQ(entry->numbers, (std::map<std::string_view, std::uint32_t>{
+  EXPECT_EQ(entry->number_map(), (std::map<std::string_view, std::uint32_t>{
                                 {"cols", 0x10000}, {"it", 0xFFFFFFFE}, {"colors", 16777216}, {"pairs", 0xFFFF}}));
 }
 
@@ -86,8 +86,8 @@ TEST(TerminfoReaderTest, PaddingByteOnlyWhenNamesAndBooleansAreOdd) {
       image.booleans.assign(booleans, 1);
       const ParsedEntry entry = parse(image);
       ASSERT_TRUE(entry) << names << " " << booleans << ": " << entry.error();
-      EXPECT_EQ(entry->numbers.at("colors"), 8u) << names << " " << booleans;
-      EXPECT_EQ(entry->strings.at("setaf"), "\x1b[3%p1%dm");
+      EXPECT_EQ(entry->number_map().at("colors"), 8u) << names << " " << booleans;
+      EXPECT_EQ(entry->string_map().at("setaf"), "\x1b[3%p1%dm");
     }
   }
 }
@@ -100,9 +100,9 @@ TEST(TerminfoReaderTest, CountOfMinusOneMeansNone) {
   image.number_count = -1;
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_TRUE(entry->booleans.empty());
-  EXPECT_TRUE(entry->numbers.empty());
-  EXPECT_EQ(entry->strings.size(), 3u);
+  EXPECT_TRUE(entry->boolean_names().empty());
+  EXPECT_TRUE(entry->number_map().empty());
+  EXPECT_EQ(entry->string_map().size(), 3u);
 
   image.offsets.clear();
   image.offset_count = -1;
@@ -110,7 +110,7 @@ TEST(TerminfoReaderTest, CountOfMinusOneMeansNone) {
   image.table = "leftover bytes are never read";
   const ParsedEntry no_strings = parse(image);
   ASSERT_TRUE(no_strings) << no_strings.error();
-  EXPECT_TRUE(no_strings->strings.empty());
+  EXPECT_TRUE(no_strings->string_map().empty());
 }
 
 TEST(TerminfoReaderTest, NoStringOffsetsMeansTheTableIsNotRead) {
@@ -120,7 +120,7 @@ TEST(TerminfoReaderTest, NoStringOffsetsMeansTheTableIsNotRead) {
   image.table_size = 100;  // declared, but the file ends before it
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_TRUE(entry->strings.empty());
+  EXPECT_TRUE(entry->string_map().empty());
 }
 
 TEST(TerminfoReaderTest, CountsAtTheLimitsAreAccepted) {
@@ -130,12 +130,12 @@ TEST(TerminfoReaderTest, CountsAtTheLimitsAreAccepted) {
   image.offsets.assign(kStringSlots, 0xFFFE);
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_EQ(entry->booleans.size(), kBooleanSlots);
-  EXPECT_EQ(entry->booleans.count("OTxr"), 1u);
-  EXPECT_EQ(entry->numbers.size(), kNumberSlots);
-  EXPECT_EQ(entry->numbers.at("OTkn"), 7u);
-  EXPECT_EQ(entry->strings.size(), kStringSlots);
-  EXPECT_EQ(entry->strings.at("box1"), "");
+  EXPECT_EQ(entry->boolean_names().size(), kBooleanSlots);
+  EXPECT_EQ(entry->boolean_names().count("OTxr"), 1u);
+  EXPECT_EQ(entry->number_map().size(), kNumberSlots);
+  EXPECT_EQ(entry->number_map().at("OTkn"), 7u);
+  EXPECT_EQ(entry->string_map().size(), kStringSlots);
+  EXPECT_EQ(entry->string_map().at("box1"), "");
 }
 
 TEST(TerminfoReaderTest, Rejections) {
@@ -182,7 +182,7 @@ TEST(TerminfoReaderTest, TableShorterThanDeclaredIsFineWithoutRealOffsets) {
   image.table_size = 50;
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_EQ(entry->strings, (std::map<std::string_view, std::string>{{"bel", ""}}));
+  EXPECT_EQ(entry->string_map(), (std::map<std::string_view, std::string>{{"bel", ""}}));
 }
 
 TEST(TerminfoReaderTest, ValueEndsAtTheFirstZeroAndMayShareBytes) {
@@ -191,7 +191,7 @@ TEST(TerminfoReaderTest, ValueEndsAtTheFirstZeroAndMayShareBytes) {
   image.offsets = {0, 1, 3, 5};  // "ab", "b", "cd", ""
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_EQ(entry->strings, (std::map<std::string_view, std::string>{
+  EXPECT_EQ(entry->string_map(), (std::map<std::string_view, std::string>{
                                 {"cbt", "ab"}, {"bel", "b"}, {"cr", "cd"}, {"csr", ""}}));
 }
 
@@ -200,7 +200,7 @@ TEST(TerminfoReaderTest, StringValuesMayHoldAnyBytes) {
   values.strings = {{slot::kSgr0, "\xFF\x80\x01\x1b"}};
   const ParsedEntry entry = parse(image_of(values));
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_EQ(entry->strings.at("sgr0"), "\xFF\x80\x01\x1b");
+  EXPECT_EQ(entry->string_map().at("sgr0"), "\xFF\x80\x01\x1b");
 }
 
 TEST(TerminfoReaderTest, EveryTruncationBeforeTheTableIsRejected) {
@@ -225,7 +225,7 @@ TEST(TerminfoReaderTest, ExtendedCapabilitiesAfterTheTableAreIgnored) {
   image.extended = std::string("\x01\x00\x02\x00\x03\x00garbage", 13);
   const ParsedEntry entry = parse(image);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_EQ(entry->strings.size(), 3u);
+  EXPECT_EQ(entry->string_map().size(), 3u);
 }
 
 TEST(TerminfoReaderTest, LargeEntryAcrossBufferRefillsAndShortReads) {
@@ -243,9 +243,9 @@ TEST(TerminfoReaderTest, LargeEntryAcrossBufferRefillsAndShortReads) {
     const ParsedEntry entry = parse_compiled_entry(source);
     ASSERT_TRUE(entry) << "chunk " << chunk << ": " << entry.error();
     EXPECT_EQ(entry->names, std::vector<std::string>{image.names});
-    EXPECT_EQ(entry->strings.at(kStringNames[299]), std::string(90, 'N') + "299");
-    EXPECT_EQ(entry->strings.size(), 300u);
-    EXPECT_EQ(entry->numbers.at("colors"), 256u);
+    EXPECT_EQ(entry->string_map().at(kStringNames[299]), std::string(90, 'N') + "299");
+    EXPECT_EQ(entry->string_map().size(), 300u);
+    EXPECT_EQ(entry->number_map().at("colors"), 256u);
   }
 }
 
@@ -254,7 +254,7 @@ TEST(TerminfoReaderTest, ReadsFilesAndRejectsWhatCannotBeRead) {
   const std::string good = dir.write("x/xfixture", image_of(colour_terminal()).bytes());
   const ParsedEntry entry = read_compiled_entry(good);
   ASSERT_TRUE(entry) << entry.error();
-  EXPECT_EQ(entry->strings.at("setaf"), "\x1b[3%p1%dm");
+  EXPECT_EQ(entry->string_map().at("setaf"), "\x1b[3%p1%dm");
   EXPECT_FALSE(read_compiled_entry(dir / "missing"));
   EXPECT_FALSE(read_compiled_entry(dir / "x"));  // a directory: the read fails
   EXPECT_FALSE(read_compiled_entry(dir.write("empty", "")));
@@ -279,10 +279,10 @@ TEST(TerminfoReaderTest, DamagedEntriesNeverBreakTheReader) {
     }
     const ParsedEntry entry = parse(bytes, 1 + random() % 16);
     if (!entry) continue;
-    EXPECT_LE(entry->booleans.size(), kBooleanSlots);
-    EXPECT_LE(entry->numbers.size(), kNumberSlots);
-    EXPECT_LE(entry->strings.size(), kStringSlots);
-    for (const auto& [name, value] : entry->strings) {
+    EXPECT_LE(entry->boolean_names().size(), kBooleanSlots);
+    EXPECT_LE(entry->number_map().size(), kNumberSlots);
+    EXPECT_LE(entry->string_map().size(), kStringSlots);
+    for (const auto& [name, value] : entry->string_map()) {
       EXPECT_EQ(value.find('\0'), std::string::npos) << name;
       EXPECT_LE(value.size(), bytes.size());
     }
