@@ -125,22 +125,22 @@ constexpr std::string_view kIndent = "                        ";
 static_assert(kIndent.size() == kDescriptionColumn);
 
 template <typename Text>
-constexpr void append_row(Text& out, const OptionSpec& spec) {
+constexpr void append_row(Text& out, const OptionSpec& option) {
   const std::size_t start = out.size();
   out.append("    ");
-  if (!spec.short_name.empty()) {
+  if (!option.short_name.empty()) {
     out.append("-");
-    out.append(spec.short_name);
-    out.append(spec.long_name.empty() ? " " : ", ");
+    out.append(option.short_name);
+    out.append(option.long_name.empty() ? " " : ", ");
   } else if (table_has_short_name()) {
     out.append("    ");  // keeps long names in one column with those after a short name
   }
-  if (!spec.long_name.empty()) {
+  if (!option.long_name.empty()) {
     out.append("--");
-    out.append(spec.long_name);
+    out.append(option.long_name);
     out.append(" ");
   }
-  if (spec.kind != OptionKind::Flag) out.append(spec.hint);
+  if (option.kind != OptionKind::Flag) out.append(option.hint);
 
   const std::size_t used = out.size() - start;
   if (used < kDescriptionColumn) {
@@ -151,7 +151,7 @@ constexpr void append_row(Text& out, const OptionSpec& spec) {
   }
   constexpr std::string_view kSeparator = "\n                        ";
   static_assert(kSeparator.substr(1) == kIndent);
-  append_wrapped(out, spec.description, kDescriptionWidth, kSeparator);
+  append_wrapped(out, option.description, kDescriptionWidth, kSeparator);
 }
 
 template <typename Text>

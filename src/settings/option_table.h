@@ -105,19 +105,19 @@ constexpr std::optional<std::size_t> find_option(std::string_view name) {
     if (kOptionTable[i].canonical_name() == name) return i;
   }
   for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
-    const OptionSpec& spec = kOptionTable[i];
-    if (!spec.short_name.empty() && !spec.long_name.empty() && spec.short_name == name) return i;
+    const OptionSpec& option = kOptionTable[i];
+    if (!option.short_name.empty() && !option.long_name.empty() && option.short_name == name) return i;
   }
   return std::nullopt;
 }
 
 namespace option_table_detail {
 
-constexpr bool well_formed(const OptionSpec& spec) {
-  if (spec.short_name.size() > 1) return false;
-  if (spec.long_name.size() == 1) return false;
-  if (spec.short_name.empty() && spec.long_name.empty()) return false;
-  return (spec.kind == OptionKind::Flag) == spec.hint.empty();
+constexpr bool well_formed(const OptionSpec& option) {
+  if (option.short_name.size() > 1) return false;
+  if (option.long_name.size() == 1) return false;
+  if (option.short_name.empty() && option.long_name.empty()) return false;
+  return (option.kind == OptionKind::Flag) == option.hint.empty();
 }
 
 constexpr bool table_well_formed() {
