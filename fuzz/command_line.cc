@@ -92,7 +92,7 @@ bool typed_in_arguments(std::string_view text, const Input& input) {
 
 bool canonical_name(std::string_view name) {
   return std::any_of(kOptionTable.begin(), kOptionTable.end(),
-                     [&](const OptionSpec& option) { return name == option.canonical_name(); });
+                     [&](const Option& option) { return name == option.canonical_name(); });
 }
 
 // The unsigned number rule read straight off its description: an optional "+", then

@@ -3,6 +3,7 @@
 #include <execinfo.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -11,8 +12,9 @@
 
 namespace {
 
-ReportHook g_hook = &default_report;
-bool g_noted = false;
+// Fatal errors can be raised on any thread that runs a test.
+std::atomic<ReportHook> g_hook{&default_report};
+std::atomic<bool> g_noted{false};
 thread_local const char* t_name = "<unnamed>";
 
 bool backtrace_enabled() {
@@ -29,7 +31,7 @@ void write_backtrace() {
 
 }  // namespace
 
-void default_report(const FatalReport& report) {
+std::string fatal_report_text(const FatalReport& report) {
   std::string text = "\nthread '";
   text += thread_name();
   text += "' (";
@@ -43,26 +45,28 @@ void default_report(const FatalReport& report) {
   text += ":\n";
   text += report.message;
   text += '\n';
+  return text;
+}
+
+void default_report(const FatalReport& report) {
+  std::string text = fatal_report_text(report);
   const bool with_backtrace = backtrace_enabled();
-  if (!with_backtrace && !g_noted) {
+  if (!g_noted.exchange(true) && !with_backtrace) {
     text += "note: run with `";
     text += kBacktraceVariable;
     text += "=1` environment variable to display a backtrace\n";
   }
-  g_noted = true;
   stderr_write(text);
   if (with_backtrace) write_backtrace();
 }
 
 void fatal(std::string_view message, std::source_location location) {
-  g_hook(FatalReport{message, location});
+  g_hook.load()(FatalReport{message, location});
   throw FatalError{std::string(message)};
 }
 
 ReportHook set_report_hook(ReportHook hook) {
-  ReportHook previous = g_hook;
-  g_hook = hook;
-  return previous;
+  return g_hook.exchange(hook);
 }
 
 void set_thread_name(const char* name) { t_name = name; }

@@ -23,6 +23,9 @@ using ReportHook = void (*)(const FatalReport&);
 [[noreturn]] void fatal(std::string_view message,
                         std::source_location location = std::source_location::current());
 
+// The "panicked at" line and the message, as every fatal-error report begins.
+std::string fatal_report_text(const FatalReport& report);
+
 // The report written by default: the "panicked at" line, the message, and the
 // backtrace note (first error only) or the backtrace itself.
 void default_report(const FatalReport& report);

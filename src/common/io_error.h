@@ -64,8 +64,18 @@ struct IoError {
   friend bool operator==(const IoError&, const IoError&) = default;
 };
 
+// A value or the I/O error that prevented it. Unlike std::expected, dropping one
+// unlooked-at does not compile quietly.
 template <typename T = void>
-using IoResult = std::expected<T, IoError>;
+class [[nodiscard]] IoResult : public std::expected<T, IoError> {
+ public:
+  using std::expected<T, IoError>::expected;
+  IoResult() = default;
+
+  friend bool operator==(const IoResult& a, const IoResult& b) {
+    return static_cast<const std::expected<T, IoError>&>(a) == static_cast<const std::expected<T, IoError>&>(b);
+  }
+};
 
 inline std::unexpected<IoError> io_failure(IoError error) {
   return std::unexpected<IoError>(std::move(error));

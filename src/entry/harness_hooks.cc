@@ -1,25 +1,32 @@
 #include "entry/harness_hooks.h"
 
+#include <unistd.h>
+
 #include <exception>
 #include <string>
 
 #include "common/fatal.h"
 #include "common/standard_output.h"
+#include "exec/test_context.h"
 
 namespace {
 
-// Output captured for the test running on this thread; set only while a test runs,
-// and inherited by threads that test starts.
-thread_local std::string* t_capture = nullptr;
-
 void harness_report(const FatalReport& report) {
-  // An error raised while another is unwinding ends the process; save what the test
-  // printed before it goes.
-  if (std::uncaught_exceptions() > 0 && t_capture != nullptr) {
-    (void)stdout_write(*t_capture);
-    (void)stdout_flush();
+  TestContext* test = TestContext::current();
+  if (test == nullptr || !test->capturing()) {
+    default_report(report);
+    return;
   }
-  default_report(report);
+  if (std::uncaught_exceptions() > 0) {
+    // An error raised while another unwinds ends the process: what the test printed
+    // goes out first, and the report to standard error as usual.
+    TestContext::set_current(nullptr);
+    (void)write_all(STDOUT_FILENO, test->take_output());
+    default_report(report);
+    return;
+  }
+  // It will unwind to the test, which fails; the report is part of the test's output.
+  test->write_output(fatal_report_text(report));
 }
 
 }  // namespace

@@ -2,43 +2,45 @@
 
 #include <variant>
 
+#include "common/environment.h"
 #include "common/standard_output.h"
 #include "entry/harness_hooks.h"
 #include "entry/run_registry.h"
-#include "entry/runtime_start.h"
 #include "report/list_tests.h"
 #include "settings/command_line.h"
-#include "settings/environment.h"
 
 namespace {
 
-[[noreturn]] void fail_with_io_error(const IoError& error) {
+constexpr int kFailure = 101;
+
+int fail_with_io_error(const IoError& error) {
+  // A run's error says "listing" too: tools match this one text for both.
   stderr_write("error: io error when listing tests: " + error.debug() + "\n");
-  end_process(101);
+  return kFailure;
 }
 
 }  // namespace
 
-void harness_main(const std::vector<std::string>& arguments, const std::vector<TestEntry>& entries) {
+int harness_main(const std::vector<std::string>& arguments, TestRegistry entries) {
   const Environment& environment = process_environment();
   CommandLineOutcome outcome = parse_command_line(arguments, environment);
-  if (std::holds_alternative<HelpShown>(outcome)) return;
+  if (std::holds_alternative<HelpShown>(outcome)) return 0;
   if (const auto* error = std::get_if<CommandLineError>(&outcome)) {
     stderr_write("error: " + error->message + "\n");
-    end_process(101);
+    return kFailure;
   }
   const RunSettings& settings = std::get<RunSettings>(outcome);
 
   if (settings.list_only) {
     if (auto listed = list_tests(settings, entries, environment); !listed) {
-      fail_with_io_error(listed.error());
+      return fail_with_io_error(listed.error());
     }
-    return;
+    return 0;
   }
 
   if (!settings.no_capture) install_harness_hooks();
   IoResult<bool> passed = run_registry(settings, entries, environment);
   restore_default_report_hook();
-  if (!passed) fail_with_io_error(passed.error());
-  if (!*passed) end_process(101);
+  if (!passed) return fail_with_io_error(passed.error());
+  return *passed ? 0 : kFailure;
 }

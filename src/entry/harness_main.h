@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "entry/test_registry.h"
+#include "common/test_entry.h"
 
-// One invocation: parse the command line, then help, list or run. Returns only on
-// success; every failure it reports ends the process with status 101.
-void harness_main(const std::vector<std::string>& arguments, const std::vector<TestEntry>& entries);
+// One invocation: parse the command line, then help, list or run. Returns the exit
+// status: 0 on success, 101 for every failure it reports.
+int harness_main(const std::vector<std::string>& arguments, TestRegistry entries);

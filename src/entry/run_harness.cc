@@ -7,6 +7,7 @@
 #include "common/utf8.h"
 #include "entry/harness_main.h"
 #include "entry/runtime_start.h"
+#include "entry/test_registry.h"
 
 std::vector<std::string> read_arguments(std::span<char* const> argv) {
   std::vector<std::string> arguments;
@@ -21,8 +22,7 @@ std::vector<std::string> read_arguments(std::span<char* const> argv) {
   return arguments;
 }
 
-void run_harness(TestRegistry registry) {
+int run_harness() {
   const std::vector<std::string> arguments = read_arguments(saved_arguments());
-  const std::vector<TestEntry> entries(registry.begin(), registry.end());
-  harness_main(arguments, entries);
+  return harness_main(arguments, registered_tests());
 }

@@ -3,36 +3,25 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <vector>
 
+#include "common/elapsed.h"
 #include "common/fatal.h"
+#include "common/output.h"
+#include "exec/capture_hooks.h"
+#include "exec/executor.h"
+#include "exec/seeded_order.h"
 #include "report/human_report.h"
-#include "report/log_file.h"
 #include "report/make_writer.h"
 #include "report/run_summary.h"
-#include "report/test_filter.h"
+#include "settings/test_selection.h"
 #include "settings/thread_count.h"
 #include "term/report_sink.h"
 
 namespace {
-
-timespec monotonic_now() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return now;
-}
-
-Elapsed elapsed_since(const timespec& start) {
-  const timespec now = monotonic_now();
-  long long seconds = now.tv_sec - start.tv_sec;
-  long nanoseconds = now.tv_nsec - start.tv_nsec;
-  if (nanoseconds < 0) {
-    nanoseconds += 1'000'000'000;
-    --seconds;
-  }
-  return Elapsed{static_cast<std::uint64_t>(seconds), static_cast<std::uint32_t>(nanoseconds)};
-}
 
 std::uint64_t wall_clock_seed() {
   timespec now{};
@@ -45,33 +34,66 @@ std::uint64_t wall_clock_seed() {
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
-std::uint64_t thread_count(const RunSettings& settings, const Environment& environment) {
-  return settings.thread_count ? *settings.thread_count : default_thread_count(environment);
+std::uint64_t thread_count(const RunSettings& settings, const Environment& environment,
+                           bool tests_to_run) {
+  return settings.thread_count ? *settings.thread_count
+                               : default_thread_count(environment, tests_to_run);
 }
+
+// Hands each event to the writer and the log file, and counts results into the summary.
+class RunReport final : public ExecutionListener {
+ public:
+  RunReport(ReportWriter& writer, Output* log, RunSummary& summary)
+      : writer_(writer), log_(log), summary_(summary) {}
+
+  IoResult<> test_started(const TestEntry& test) override { return writer_.test_started(test); }
+
+  IoResult<> test_timed_out(const TestEntry& test) override { return writer_.test_timed_out(test); }
+
+  IoResult<> test_finished(TestResult result) override {
+    if (auto written = writer_.test_result(result); !written) return written;
+    if (log_ != nullptr) {
+      if (auto logged = log_->write(log_line(result) + "\n"); !logged) return logged;
+    }
+    summary_.record(std::move(result));
+    return {};
+  }
+
+ private:
+  ReportWriter& writer_;
+  Output* log_;
+  RunSummary& summary_;
+};
 
 }  // namespace
 
-IoResult<bool> run_registry(const RunSettings& settings, const std::vector<TestEntry>& entries,
+IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
                             const Environment& environment) {
-  const std::size_t name_width = 0;
-  ReportSink sink = open_report_sink(environment);
-  const bool multithreaded = thread_count(settings, environment) >= 2;
-  const bool color_enabled = decide_color(settings.color_mode, settings.no_capture, &stdout_is_terminal);
-  std::unique_ptr<ReportWriter> writer =
-      make_run_writer(settings, std::move(sink), color_enabled, name_width, multithreaded);
+  // Selecting is pure; done first, the names it keeps set the width of result lines.
+  std::vector<TestEntry> selected = select_tests(settings, entries);
+  if (!settings.run_benchmarks) benchmarks_as_tests(selected);
+  std::vector<const TestEntry*> shown(selected.size());
+  std::transform(selected.begin(), selected.end(), shown.begin(), [](const TestEntry& e) { return &e; });
 
-  std::optional<LogFile> log;
+  ReportSink sink = open_report_sink(environment);
+  const bool tests_to_run = !selected.empty();
+  RunWriterInputs inputs;
+  inputs.name_width = name_width(shown);
+  inputs.multithreaded = thread_count(settings, environment, tests_to_run) >= 2;
+  inputs.color_enabled = decide_color(settings.color_mode, settings.no_capture, &stdout_is_terminal);
+  inputs.interactive = tests_to_run && stdout_is_terminal();
+  std::unique_ptr<ReportWriter> writer = make_run_writer(settings, std::move(sink), inputs);
+
+  std::unique_ptr<Output> log;
   if (settings.log_file) {
-    IoResult<LogFile> created = LogFile::create(*settings.log_file);
+    auto created = FileOutput::create(*settings.log_file);
     if (!created) return io_failure(created.error());
-    log.emplace(std::move(*created));
+    log = std::move(*created);
   }
 
   RunSummary summary;
   summary.show_output = settings.show_output;
-  const timespec start = monotonic_now();
-
-  const std::vector<const TestEntry*> selected = select_tests(settings, entries);
+  const std::uint64_t start = monotonic_nanoseconds();
   summary.filtered_out = entries.size() - selected.size();
 
   std::optional<std::uint64_t> seed = settings.shuffle_seed;
@@ -80,8 +102,32 @@ IoResult<bool> run_registry(const RunSettings& settings, const std::vector<TestE
   summary.total = selected.size();
   if (auto begun = writer->begin_run(summary.total, seed); !begun) return io_failure(begun.error());
 
-  (void)thread_count(settings, environment);
-  // Ordering and executing tests have nothing to do: the registry of this program is empty.
+  ExecutionOptions options;
+  options.threads = thread_count(settings, environment, tests_to_run);
+  options.fail_fast = settings.fail_fast;
+  options.test.capture = !settings.no_capture;
+  options.test.run_tests = settings.run_tests;
+  options.test.thresholds = settings.time_thresholds;
+  if (seed) shuffle_tests(selected, *seed);
+  // Benchmarks run after the tests, one at a time, so nothing disturbs their timing.
+  const auto benchmarks = std::stable_partition(selected.begin(), selected.end(),
+                                                [](const TestEntry& test) { return !test.benchmark; });
+  const std::size_t test_count = static_cast<std::size_t>(benchmarks - selected.begin());
+
+  RunReport report(*writer, log.get(), summary);
+  {
+    const RunCaptureScope capture(options.test.capture);
+    const std::span<const TestEntry> all(selected);
+    if (auto ran = execute_tests(all.first(test_count), options, report); !ran) {
+      return io_failure(ran.error());
+    }
+    options.threads = 1;
+    if (!(settings.fail_fast && summary.failed != 0)) {
+      if (auto ran = execute_tests(all.subspan(test_count), options, report); !ran) {
+        return io_failure(ran.error());
+      }
+    }
+  }
 
   summary.exec_time = elapsed_since(start);
   if (!settings.fail_fast &&

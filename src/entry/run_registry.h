@@ -1,12 +1,10 @@
 #pragma once
 
-#include <vector>
-
+#include "common/environment.h"
 #include "common/io_error.h"
-#include "entry/test_registry.h"
-#include "settings/environment.h"
+#include "common/test_entry.h"
 #include "settings/run_settings.h"
 
 // Performs a run and reports it; true when no test failed.
-IoResult<bool> run_registry(const RunSettings& settings, const std::vector<TestEntry>& entries,
+IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
                             const Environment& environment);

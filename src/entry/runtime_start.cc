@@ -57,7 +57,7 @@ int runtime_start(int argc, char** argv, ProgramMain program_main) {
   g_argv = argv;
   int status = 0;
   try {
-    program_main();
+    status = program_main();
   } catch (const FatalError&) {
     status = 101;
   }
@@ -68,9 +68,4 @@ int runtime_start(int argc, char** argv, ProgramMain program_main) {
 std::span<char* const> saved_arguments() {
   if (g_argv == nullptr || g_argc <= 0) return {};
   return {g_argv, static_cast<std::size_t>(g_argc)};
-}
-
-void end_process(int status) {
-  (void)stdout_flush();
-  std::exit(status);
 }

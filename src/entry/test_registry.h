@@ -1,18 +1,11 @@
 #pragma once
 
-#include <span>
-#include <string_view>
+#include "common/test_entry.h"
 
-// One registered test: its name, its marks and the code to run.
-struct TestEntry {
-  std::string_view name;
-  bool ignored = false;       // skipped unless --ignored or --include-ignored
-  bool should_panic = false;  // passes only when its code fails
-  bool benchmark = false;
-  void (*body)() = nullptr;
-};
+// Adds a test to the program's registry; called by the registration of each test
+// before main runs.
+void register_test(const TestEntry& entry);
 
-using TestRegistry = std::span<const TestEntry>;
-
-// The tests built into this program: none.
+// The registered tests sorted by name, so their order does not depend on how the
+// program was linked. Two tests of one name are a fatal error naming both.
 TestRegistry registered_tests();

@@ -1,6 +1,92 @@
 #include "report/human_report.h"
 
 #include <charconv>
+#include <cmath>
+
+#include "common/utf8.h"
+
+namespace {
+
+// Columns a text takes: one per code point, bytes outside UTF-8 one each.
+std::size_t columns(std::string_view text) {
+  std::size_t count = 0;
+  while (!text.empty()) {
+    std::uint32_t code_point = 0;
+    const std::size_t length = utf8_sequence(text, code_point);
+    text.remove_prefix(length == 0 ? 1 : length);
+    ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
+IoResult<> write_coloured_word_unflushed(ReportSink& sink, bool color_enabled,
+                                         std::string_view word, std::uint32_t colour) {
+  const bool colour_codes = color_enabled && sink.is_terminal();
+  if (colour_codes) {
+    if (auto set = sink.set_foreground(colour); !set) return io_failure(set.error());
+  }
+  if (auto written = sink.write(word); !written) return written;
+  if (colour_codes) {
+    if (auto reset = sink.reset_attributes(); !reset) return io_failure(reset.error());
+  }
+  return {};
+}
+
+namespace {
+
+// "\n---- name output ----\n" and what the test wrote, ending in a line break.
+IoResult<> write_output_blocks(ReportSink& sink, const std::vector<TestOutput>& tests) {
+  for (const TestOutput& test : tests) {
+    if (test.output.empty()) continue;
+    std::string block = "\n---- " + std::string(test.test->name) + " output ----\n" + test.output;
+    if (block.back() != '\n') block += '\n';
+    if (auto written = write_piece(sink, block); !written) return written;
+  }
+  return {};
+}
+
+IoResult<> write_names(ReportSink& sink, const std::vector<TestOutput>& tests) {
+  for (const TestOutput& test : tests) {
+    if (auto written = write_piece(sink, "    " + std::string(test.test->name) + "\n"); !written) {
+      return written;
+    }
+  }
+  return {};
+}
+
+IoResult<> write_failure_sections(ReportSink& sink, const RunSummary& summary) {
+  if (summary.failures.empty() && summary.time_failures.empty()) return {};
+  if (auto written = write_piece(sink, "\nfailures:\n"); !written) return written;
+  if (auto written = write_output_blocks(sink, summary.failures); !written) return written;
+  if (auto written = write_output_blocks(sink, summary.time_failures); !written) return written;
+  if (!summary.failures.empty()) {
+    if (auto written = write_piece(sink, "\nfailures:\n"); !written) return written;
+    if (auto written = write_names(sink, summary.failures); !written) return written;
+  }
+  if (!summary.time_failures.empty()) {
+    if (auto written = write_piece(sink, "\nfailures (time limit exceeded):\n"); !written) {
+      return written;
+    }
+    if (auto written = write_names(sink, summary.time_failures); !written) return written;
+  }
+  return {};
+}
+
+// "1,234,567" for whole nanoseconds, as benchmark lines show them.
+std::string grouped(double value) {
+  const auto whole = static_cast<std::uint64_t>(std::llround(value < 0 ? 0 : value));
+  const std::string digits = std::to_string(whole);
+  std::string out;
+  for (std::size_t i = 0; i < digits.size(); ++i) {
+    if (i != 0 && (digits.size() - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+}  // namespace
 
 bool decide_color(ColorMode mode, bool no_capture, bool (*stdout_is_terminal)()) {
   switch (mode) {
@@ -18,14 +104,7 @@ IoResult<> write_piece(ReportSink& sink, std::string_view bytes) {
 
 IoResult<> write_coloured_word(ReportSink& sink, bool color_enabled, std::string_view word,
                                std::uint32_t colour) {
-  const bool colour_codes = color_enabled && sink.is_terminal();
-  if (colour_codes) {
-    if (auto set = sink.set_foreground(colour); !set) return io_failure(set.error());
-  }
-  if (auto written = sink.write(word); !written) return written;
-  if (colour_codes) {
-    if (auto reset = sink.reset_attributes(); !reset) return io_failure(reset.error());
-  }
+  if (auto written = write_coloured_word_unflushed(sink, color_enabled, word, colour); !written) return written;
   return sink.flush();
 }
 
@@ -43,10 +122,16 @@ IoResult<> write_run_start(ReportSink& sink, std::uint64_t test_count,
 
 IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunSummary& summary) {
   if (summary.show_output) {
-    for (int header = 0; header < 2; ++header) {
-      if (auto written = write_piece(sink, "\nsuccesses:\n"); !written) return io_failure(written.error());
+    // The first header opens the passing tests' output, the second their names; with
+    // nothing to show, the two headers stand together.
+    if (auto written = write_piece(sink, "\nsuccesses:\n"); !written) return io_failure(written.error());
+    if (auto written = write_output_blocks(sink, summary.successes); !written) {
+      return io_failure(written.error());
     }
+    if (auto written = write_piece(sink, "\nsuccesses:\n"); !written) return io_failure(written.error());
+    if (auto written = write_names(sink, summary.successes); !written) return io_failure(written.error());
   }
+  if (auto written = write_failure_sections(sink, summary); !written) return io_failure(written.error());
   const bool ok = summary.failed == 0;
   if (auto written = write_piece(sink, "\ntest result: "); !written) return io_failure(written.error());
   if (auto word = write_coloured_word(sink, color_enabled, ok ? "ok" : "FAILED",
@@ -66,6 +151,72 @@ IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunS
   }
   if (auto written = write_piece(sink, "\n\n"); !written) return io_failure(written.error());
   return ok;
+}
+
+std::string shown_name(const TestEntry& test) {
+  std::string name(test.name);
+  if (test.should_panic) name += " - should panic";
+  return name;
+}
+
+std::size_t name_width(std::span<const TestEntry* const> tests) {
+  std::size_t width = 0;
+  for (const TestEntry* test : tests) width = std::max(width, columns(shown_name(*test)));
+  return width;
+}
+
+std::string result_line_start(const TestEntry& test, std::size_t name_width) {
+  std::string line = "test " + shown_name(test);
+  const std::size_t used = columns(line) - 5;
+  if (used < name_width) line.append(name_width - used, ' ');
+  line += " ... ";
+  return line;
+}
+
+IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestResult& result,
+                             bool show_time) {
+  std::string after;
+  IoResult<> word;
+  switch (result.outcome) {
+    case TestOutcome::Passed: word = write_coloured_word_unflushed(sink, color_enabled, "ok", kColourGreen); break;
+    case TestOutcome::Failed:
+      word = write_coloured_word_unflushed(sink, color_enabled, "FAILED", kColourRed);
+      break;
+    case TestOutcome::TimeLimitExceeded:
+      word = write_coloured_word_unflushed(sink, color_enabled, "FAILED", kColourRed);
+      after = " (time limit exceeded)";
+      break;
+    case TestOutcome::Ignored:
+      word = write_coloured_word_unflushed(sink, color_enabled, "ignored", kColourYellow);
+      if (!result.message.empty()) after = ", " + result.message;
+      break;
+    case TestOutcome::Measured:
+      word = sink.write("bench:");
+      if (result.bench) after = bench_figure_text(*result.bench);
+      show_time = false;
+      break;
+  }
+  if (!word) return word;
+  if (auto written = sink.write(after); !written) return written;
+  if (show_time && result.outcome != TestOutcome::Ignored) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, result.exec_time.as_seconds(),
+                                   std::chars_format::fixed, 3);
+    const std::string time = "<" + std::string(digits, end.ptr) + "s>";
+    if (auto written = sink.write(" "); !written) return written;
+    switch (result.time_rating) {
+      case TimeRating::Fast: word = sink.write(time); break;
+      case TimeRating::Warn: word = write_coloured_word_unflushed(sink, color_enabled, time, kColourYellow); break;
+      case TimeRating::Critical: word = write_coloured_word_unflushed(sink, color_enabled, time, kColourRed); break;
+    }
+    if (!word) return word;
+  }
+  return write_piece(sink, "\n");
+}
+
+std::string running_long_line(const TestEntry& test) {
+  return "test " + std::string(test.name) + " has been running for over " +
+         std::to_string(kRunningLongSeconds) + " seconds\n";
 }
 
 std::string seconds_two_decimals(const Elapsed& elapsed) {
@@ -88,4 +239,22 @@ std::string listing_line(const TestEntry& entry, std::string_view kind) {
   line += ": ";
   line += kind;
   return line;
+}
+
+std::string log_line(const TestResult& result) {
+  std::string_view word;
+  switch (result.outcome) {
+    case TestOutcome::Passed: word = "ok"; break;
+    case TestOutcome::Failed:
+    case TestOutcome::TimeLimitExceeded: word = "failed"; break;
+    case TestOutcome::Ignored: word = "ignored"; break;
+    case TestOutcome::Measured: word = "bench"; break;
+  }
+  return std::string(word) + " " + std::string(result.test->name);
+}
+
+std::string bench_figure_text(const BenchFigure& figure) {
+  std::string median = grouped(figure.median);
+  if (median.size() < 11) median.insert(0, 11 - median.size(), ' ');
+  return " " + median + " ns/iter (+/- " + grouped(figure.spread) + ")";
 }

@@ -1,7 +1,10 @@
 #include "report/json_writer.h"
 
 #include <charconv>
+#include <cmath>
 #include <utility>
+
+#include "common/utf8.h"
 
 namespace {
 
@@ -32,21 +35,32 @@ class Line {
   std::string text_ = "{";
 };
 
+std::string_view result_event(TestOutcome outcome) {
+  switch (outcome) {
+    case TestOutcome::Passed: return "ok";
+    case TestOutcome::Failed:
+    case TestOutcome::TimeLimitExceeded: return "failed";
+    case TestOutcome::Ignored: return "ignored";
+    case TestOutcome::Measured: return "bench";
+  }
+  return "failed";
+}
+
 }  // namespace
 
-JsonWriter::JsonWriter(ReportSink sink) : sink_(std::move(sink)) {}
+JsonWriter::JsonWriter(ReportSink sink, bool show_time, bool show_output)
+    : sink_(std::move(sink)), show_time_(show_time), show_output_(show_output) {}
 
 IoResult<> JsonWriter::begin_listing() {
   return sink_.write(Line().word("type", "suite").word("event", "discovery").done());
 }
 
 IoResult<> JsonWriter::list_entry(const TestEntry& entry, std::string_view kind) {
-  return sink_.write(Line()
-                         .word("type", kind)
-                         .word("event", "discovered")
-                         .word("name", entry.name)
-                         .member("ignore", entry.ignored ? "true" : "false")
-                         .done());
+  Line line;
+  line.word("type", kind).word("event", "discovered").word("name", entry.name);
+  line.member("ignore", entry.ignored ? "true" : "false");
+  if (!entry.ignore_reason.empty()) line.word("ignore_message", entry.ignore_reason);
+  return sink_.write(line.done());
 }
 
 IoResult<> JsonWriter::end_listing(const ListingSummary& summary) {
@@ -68,6 +82,38 @@ IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
   return sink_.write(line.done());
 }
 
+IoResult<> JsonWriter::test_started(const TestEntry& test) {
+  const std::string_view type = test.benchmark ? "bench" : "test";
+  return sink_.write(Line().word("type", type).word("event", "started").word("name", test.name).done());
+}
+
+IoResult<> JsonWriter::test_timed_out(const TestEntry& test) {
+  const std::string_view type = test.benchmark ? "bench" : "test";
+  return sink_.write(Line().word("type", type).word("event", "timeout").word("name", test.name).done());
+}
+
+IoResult<> JsonWriter::test_result(const TestResult& result) {
+  const TestEntry& test = *result.test;
+  Line line;
+  line.word("type", test.benchmark ? "bench" : "test")
+      .word("event", result_event(result.outcome))
+      .word("name", test.name);
+  if (result.bench) {
+    line.member("median", json_number(result.bench->median))
+        .member("deviation", json_number(result.bench->spread))
+        .number("iterations", result.bench->iterations);
+  }
+  if (show_time_ && result.outcome != TestOutcome::Ignored) {
+    line.member("exec_time", json_seconds(result.exec_time));
+  }
+  if (result.outcome == TestOutcome::TimeLimitExceeded) line.word("reason", "time limit exceeded");
+  if (!result.message.empty()) line.word("message", result.message);
+  if ((result.failed() || show_output_) && !result.output.empty()) {
+    line.word("stdout", result.output);
+  }
+  return sink_.write(line.done());
+}
+
 IoResult<bool> JsonWriter::end_run(const RunSummary& summary) {
   const bool ok = summary.failed == 0;
   Line line;
@@ -83,32 +129,43 @@ IoResult<bool> JsonWriter::end_run(const RunSummary& summary) {
   return ok;
 }
 
-std::string json_seconds(const Elapsed& elapsed) {
+std::string json_seconds(const Elapsed& elapsed) { return json_number(elapsed.as_seconds()); }
+
+std::string json_number(double value) {
+  // JSON has no form for these; a figure that cannot be measured reads as zero.
+  if (!std::isfinite(value)) value = 0;
   char buffer[400];  // the fixed form of any double fits
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, elapsed.as_seconds(),
-                                    std::chars_format::fixed);
+  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return std::string(buffer, result.ptr);
 }
 
 std::string json_string(std::string_view text) {
   std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  out.reserve(text.size() + 2);
+  while (!text.empty()) {
+    std::uint32_t code_point = 0;
+    const std::size_t length = utf8_sequence(text, code_point);
+    if (length == 0) {
+      out += "\\ufffd";
+      text.remove_prefix(1);
+      continue;
+    }
+    switch (code_point) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       case '\t': out += "\\t"; break;
       default:
-        if (byte < 0x20) {
+        if (code_point < 0x20 || code_point == 0x7F) {
           out += "\\u00";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 0xF];
+          out += kHex[code_point >> 4];
+          out += kHex[code_point & 0xF];
         } else {
-          out += c;
+          out.append(text.substr(0, length));
         }
     }
+    text.remove_prefix(length);
   }
   out += '"';
   return out;

@@ -9,22 +9,34 @@
 // A stream of events, one JSON object per line, for tools that follow a run as it goes.
 class JsonWriter final : public ReportWriter {
  public:
-  explicit JsonWriter(ReportSink sink);
+  // `show_time`: results carry "exec_time" (the time options are on). `show_output`:
+  // passing results carry their output too.
+  explicit JsonWriter(ReportSink sink, bool show_time = false, bool show_output = false);
 
   IoResult<> begin_listing() override;
   IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override;
   IoResult<> end_listing(const ListingSummary& summary) override;
   IoResult<> begin_run(std::uint64_t test_count,
                        std::optional<std::uint64_t> shuffle_seed) override;
+  IoResult<> test_started(const TestEntry& test) override;
+  IoResult<> test_timed_out(const TestEntry& test) override;
+  IoResult<> test_result(const TestResult& result) override;
   IoResult<bool> end_run(const RunSummary& summary) override;
 
  private:
   ReportSink sink_;
+  bool show_time_;
+  bool show_output_;
 };
 
 // Seconds as the shortest decimal that reads back as the same double, never with an
 // exponent: 0.000031052, 2, 1.5, 0.
 std::string json_seconds(const Elapsed& elapsed);
 
-// `text` as a JSON string literal.
+// A number as the shortest decimal that reads back as the same double, never with an
+// exponent.
+std::string json_number(double value);
+
+// `text` as a JSON string literal. Bytes that are not UTF-8 become U+FFFD, so the line
+// stays valid JSON whatever a test name or its output holds.
 std::string json_string(std::string_view text);

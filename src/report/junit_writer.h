@@ -7,36 +7,31 @@
 #include "report/report_writer.h"
 #include "term/report_sink.h"
 
-// The outcome of one finished test, as the JUnit document records it.
-struct JunitCase {
-  std::string name;  // full test path; the part before the last "::" is the class name
-  enum class Outcome { Passed, Failed, Ignored } outcome = Outcome::Passed;
-  Elapsed exec_time;
-  std::string message;  // failure text, when failed
-};
-
-// One JUnit XML document per run, for CI systems. Cumulative: everything but the XML
-// declaration is written when the run ends.
+// One JUnit XML document per run, for CI systems. Cumulative: the results are collected
+// and everything but the XML declaration is written when the run ends.
 class JunitWriter final : public ReportWriter {
  public:
-  explicit JunitWriter(ReportSink sink, std::vector<JunitCase> results = {});
+  explicit JunitWriter(ReportSink sink);
 
   IoResult<> begin_listing() override;
   IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override;
   IoResult<> end_listing(const ListingSummary& summary) override;
   IoResult<> begin_run(std::uint64_t test_count,
                        std::optional<std::uint64_t> shuffle_seed) override;
+  IoResult<> test_started(const TestEntry& test) override;
+  IoResult<> test_timed_out(const TestEntry& test) override;
+  IoResult<> test_result(const TestResult& result) override;
   IoResult<bool> end_run(const RunSummary& summary) override;
-
-  void record(JunitCase result) { results_.push_back(std::move(result)); }
 
  private:
   ReportSink sink_;
-  std::vector<JunitCase> results_;
+  std::vector<std::string> test_cases_;  // one element per finished test, in order
 };
 
-// The <testcase> element of one result.
-std::string junit_testcase(const JunitCase& result);
+// The <testcase> element of one result: classname is the name up to its last "::".
+std::string junit_testcase(const TestResult& result);
 
-// `text` with the five XML special characters escaped, fit for attributes and content.
+// `text` fit for XML attributes and content: the five special characters escaped,
+// line breaks and tabs kept as character references, characters that XML 1.0 does
+// not allow and bytes that are not UTF-8 replaced by U+FFFD.
 std::string xml_escape(std::string_view text);

@@ -1,39 +1,35 @@
 #include "report/list_tests.h"
 
 #include <memory>
-#include <optional>
 #include <string>
 
+#include "common/output.h"
 #include "report/human_report.h"
-#include "report/log_file.h"
 #include "report/make_writer.h"
-#include "report/test_filter.h"
+#include "settings/test_selection.h"
 #include "term/report_sink.h"
 
-IoResult<> list_tests(const RunSettings& settings, const std::vector<TestEntry>& entries,
-                      const Environment& environment) {
+IoResult<> list_tests(const RunSettings& settings, TestRegistry entries, const Environment& environment) {
   std::unique_ptr<ReportWriter> writer =
       make_listing_writer(settings, open_report_sink(environment));
 
-  std::optional<LogFile> log;
+  std::unique_ptr<Output> log;
   if (settings.log_file) {
-    IoResult<LogFile> created = LogFile::create(*settings.log_file);
+    auto created = FileOutput::create(*settings.log_file);
     if (!created) return io_failure(created.error());
-    log.emplace(std::move(*created));
+    log = std::move(*created);
   }
 
   if (auto begun = writer->begin_listing(); !begun) return begun;
 
   ListingSummary summary;
-  for (const TestEntry* entry : select_tests(settings, entries)) {
-    const std::string_view kind = entry->benchmark ? "benchmark" : "test";
-    ++(entry->benchmark ? summary.benchmarks : summary.tests);
-    if (entry->ignored) ++summary.ignored;
-    if (auto listed = writer->list_entry(*entry, kind); !listed) return listed;
+  for (const TestEntry& entry : select_tests(settings, entries)) {
+    const std::string_view kind = entry.benchmark ? "benchmark" : "test";
+    ++(entry.benchmark ? summary.benchmarks : summary.tests);
+    if (entry.ignored) ++summary.ignored;
+    if (auto listed = writer->list_entry(entry, kind); !listed) return listed;
     if (log) {
-      if (auto logged = log->write_line(listing_line(*entry, kind)); !logged) {
-        return logged;
-      }
+      if (auto logged = log->write(listing_line(entry, kind) + "\n"); !logged) return logged;
     }
   }
   return writer->end_listing(summary);

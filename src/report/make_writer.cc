@@ -8,17 +8,19 @@
 #include "report/terse_writer.h"
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunSettings& settings, ReportSink sink,
-                                              bool color_enabled, std::size_t name_width,
-                                              bool multithreaded) {
+                                              const RunWriterInputs& inputs) {
   switch (settings.report_format) {
     case ReportFormat::Terse:
-      return std::make_unique<TerseWriter>(std::move(sink), color_enabled, name_width, multithreaded);
-    case ReportFormat::Json: return std::make_unique<JsonWriter>(std::move(sink));
+      return std::make_unique<TerseWriter>(std::move(sink), inputs.color_enabled, inputs.name_width,
+                                           inputs.interactive);
+    case ReportFormat::Json:
+      return std::make_unique<JsonWriter>(std::move(sink), settings.time_thresholds.has_value(),
+                                          settings.show_output);
     case ReportFormat::Junit: return std::make_unique<JunitWriter>(std::move(sink));
     case ReportFormat::Pretty: break;
   }
-  return std::make_unique<PrettyWriter>(std::move(sink), color_enabled, name_width, multithreaded,
-                                        settings.time_thresholds);
+  return std::make_unique<PrettyWriter>(std::move(sink), inputs.color_enabled, inputs.name_width,
+                                        inputs.multithreaded, settings.time_thresholds);
 }
 
 std::unique_ptr<ReportWriter> make_listing_writer(const RunSettings& settings, ReportSink sink) {

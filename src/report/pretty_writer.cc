@@ -32,6 +32,32 @@ IoResult<> PrettyWriter::begin_run(std::uint64_t test_count,
   return write_run_start(sink_, test_count, shuffle_seed);
 }
 
+IoResult<> PrettyWriter::test_started(const TestEntry& test) {
+  if (multithreaded_) return {};
+  open_line_ = &test;
+  return write_piece(sink_, result_line_start(test, name_width_));
+}
+
+IoResult<> PrettyWriter::test_timed_out(const TestEntry& test) {
+  std::string notice = running_long_line(test);
+  if (open_line_ != nullptr) {
+    // The notice takes a line of its own; the result line starts again after it.
+    notice.insert(0, "\n");
+    open_line_ = nullptr;
+  }
+  return write_piece(sink_, notice);
+}
+
+IoResult<> PrettyWriter::test_result(const TestResult& result) {
+  if (open_line_ != result.test) {
+    if (auto written = sink_.write(result_line_start(*result.test, name_width_)); !written) {
+      return written;
+    }
+  }
+  open_line_ = nullptr;
+  return write_result_word(sink_, color_enabled_, result, time_thresholds_.has_value());
+}
+
 IoResult<bool> PrettyWriter::end_run(const RunSummary& summary) {
   return write_run_result(sink_, color_enabled_, summary);
 }

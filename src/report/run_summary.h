@@ -7,17 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "entry/test_registry.h"
-
-// Elapsed time of a run on the monotonic clock.
-struct Elapsed {
-  std::uint64_t seconds = 0;
-  std::uint32_t nanoseconds = 0;  // below 1000000000
-
-  double as_seconds() const {
-    return static_cast<double>(seconds) + static_cast<double>(nanoseconds) / 1e9;
-  }
-};
+#include "common/elapsed.h"
+#include "common/test_entry.h"
+#include "common/test_result.h"
 
 // A test together with the output captured while it ran.
 struct TestOutput {
@@ -40,6 +32,10 @@ struct RunSummary {
   std::vector<TestOutput> ignores;
   std::vector<TestOutput> time_failures;
   bool show_output = false;
+
+  // Counts a finished test and keeps what the closing sections show of it. Passing
+  // tests keep their output only when it is to be shown.
+  void record(TestResult result);
 };
 
 // Counters of a listing.

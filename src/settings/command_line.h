@@ -4,7 +4,7 @@
 #include <variant>
 #include <vector>
 
-#include "settings/environment.h"
+#include "common/environment.h"
 #include "settings/resolve_settings.h"
 #include "settings/run_settings.h"
 

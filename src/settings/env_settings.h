@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "settings/environment.h"
+#include "common/environment.h"
 #include "settings/run_settings.h"
 
 inline constexpr const char* kUnstableBootstrapVariable = "UNSTABLE_BOOTSTRAP";

@@ -125,7 +125,7 @@ constexpr std::string_view kIndent = "                        ";
 static_assert(kIndent.size() == kDescriptionColumn);
 
 template <typename Text>
-constexpr void append_row(Text& out, const OptionSpec& option) {
+constexpr void append_row(Text& out, const Option& option) {
   const std::size_t start = out.size();
   out.append("    ");
   if (!option.short_name.empty()) {

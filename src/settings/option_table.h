@@ -14,7 +14,7 @@ enum class OptionKind : std::uint8_t {
 
 // One option of the command line. `short_name` is empty or one character, `long_name`
 // empty or at least two characters, so every one-character name is a short name.
-struct OptionSpec {
+struct Option {
   std::string_view short_name;
   std::string_view long_name;
   OptionKind kind = OptionKind::Flag;
@@ -28,7 +28,7 @@ struct OptionSpec {
 };
 
 // The options in help order, then the hidden `nocapture`, which parses but is never shown.
-inline constexpr std::array<OptionSpec, 24> kOptionTable = {{
+inline constexpr std::array<Option, 24> kOptionTable = {{
     {"", "include-ignored", OptionKind::Flag, "", "Run ignored and not ignored tests"},
     {"", "ignored", OptionKind::Flag, "", "Run only ignored tests"},
     {"", "force-run-in-process", OptionKind::Flag, "",
@@ -105,7 +105,7 @@ constexpr std::optional<std::size_t> find_option(std::string_view name) {
     if (kOptionTable[i].canonical_name() == name) return i;
   }
   for (std::size_t i = 0; i < kOptionTable.size(); ++i) {
-    const OptionSpec& option = kOptionTable[i];
+    const Option& option = kOptionTable[i];
     if (!option.short_name.empty() && !option.long_name.empty() && option.short_name == name) return i;
   }
   return std::nullopt;
@@ -113,7 +113,7 @@ constexpr std::optional<std::size_t> find_option(std::string_view name) {
 
 namespace option_table_detail {
 
-constexpr bool well_formed(const OptionSpec& option) {
+constexpr bool well_formed(const Option& option) {
   if (option.short_name.size() > 1) return false;
   if (option.long_name.size() == 1) return false;
   if (option.short_name.empty() && option.long_name.empty()) return false;

@@ -43,7 +43,7 @@ std::optional<std::uint64_t> available_processors() {
 
 }  // namespace
 
-std::uint64_t default_thread_count(const Environment& environment) {
+std::uint64_t default_thread_count(const Environment& environment, bool tests_to_run) {
   if (const auto value = env_text(environment, kThreadsVariable)) {
     const auto count = parse_unsigned(*value);
     if (!count || *count == 0) {
@@ -52,6 +52,8 @@ std::uint64_t default_thread_count(const Environment& environment) {
     }
     return *count;
   }
+  // A run of nothing has no use for the answer, and probing costs /proc and cgroup reads.
+  if (!tests_to_run) return 1;
   // A run asks twice; probing the affinity set and the cgroup files once is enough.
   static const std::uint64_t processors = available_processors().value_or(1);
   return processors;

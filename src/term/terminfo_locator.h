@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/environment.h"
+#include "common/environment.h"
 
 // The directories searched for compiled descriptions, in order.
 std::vector<std::string> terminfo_directories(const Environment& environment);

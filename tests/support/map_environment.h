@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "settings/environment.h"
+#include "common/environment.h"
 
 // Variables from a table instead of the process; remembers every name asked for, in
 // order, so tests can see which variables were read and when.

@@ -80,17 +80,21 @@ TEST(ReportSinkTest, ColourFailuresAreInvalidDataAndWriteNothing) {
   entry.set_string(slot::kSetaf, "%z");
   entry.set_string(slot::kSetab, "");
   entry.set_string(slot::kSgr0, "%{99999999999}");
-  ReportSink sink(entry);
+  std::string written;
+  ReportSink sink(std::make_unique<StringOutput>(written), entry);
   EXPECT_EQ(sink.set_foreground(2).error(),
             IoError::custom(ErrorKind::InvalidData, "unrecognized format option z"));
   EXPECT_EQ(sink.reset_attributes().error(),
             IoError::custom(ErrorKind::InvalidData, "int constant too large"));
   // Past the colour count the broken setaf is not even expanded.
   EXPECT_EQ(sink.set_foreground(8), IoResult<bool>(false));
+  EXPECT_EQ(written, "");
 }
 
 TEST(ReportSinkTest, PlainSinkHasNoColours) {
-  ReportSink sink;
+  std::string written;
+  ReportSink sink(std::make_unique<StringOutput>(written));
   EXPECT_EQ(sink.set_foreground(2), IoResult<bool>(false));
   EXPECT_EQ(sink.reset_attributes(), IoResult<bool>(false));
+  EXPECT_EQ(written, "");
 }

@@ -6,9 +6,10 @@
 
 namespace {
 
-void program_main() {
+int program_main() {
   volatile std::uintptr_t address = 0x10;
   *reinterpret_cast<volatile int*>(address) = 1;
+  return 0;
 }
 
 }  // namespace

@@ -10,9 +10,10 @@ namespace {
 // Kept in a global so the compiler cannot elide the allocation.
 char* volatile g_memory = nullptr;
 
-void program_main() {
+int program_main() {
   volatile std::size_t size = std::size_t{1} << 62;
   g_memory = new char[size];
+  return 0;
 }
 
 }  // namespace

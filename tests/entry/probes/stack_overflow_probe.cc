@@ -14,7 +14,7 @@ int descend(long depth) {
   return descend(depth + 1) + frame[0];
 }
 
-void program_main() { (void)descend(0); }
+int program_main() { return descend(0) ? 1 : 0; }
 
 }  // namespace
 

@@ -1,4 +1,4 @@
-#include "settings/environment.h"
+#include "common/environment.h"
 
 const Environment& process_environment() {
   static const ProcessEnvironment environment;

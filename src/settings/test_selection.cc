@@ -1,4 +1,4 @@
-#include "report/test_filter.h"
+#include "settings/test_selection.h"
 
 #include <string_view>
 
@@ -20,21 +20,21 @@ bool keep(const RunSettings& settings, const TestEntry& entry) {
     if (matches(entry.name, skip, settings.exact_match)) return false;
   }
   if (settings.exclude_panic_tests && entry.should_panic) return false;
-  switch (settings.ignored_mode) {
-    case IgnoredMode::Normal: return !entry.ignored;
-    case IgnoredMode::Only: return entry.ignored;
-    case IgnoredMode::Include: return true;
-  }
-  return true;
+  return settings.ignored_mode != IgnoredMode::Only || entry.ignored;
 }
 
 }  // namespace
 
-std::vector<const TestEntry*> select_tests(const RunSettings& settings,
-                                           const std::vector<TestEntry>& entries) {
-  std::vector<const TestEntry*> selected;
+std::vector<TestEntry> select_tests(const RunSettings& settings, std::span<const TestEntry> entries) {
+  std::vector<TestEntry> selected;
   for (const TestEntry& entry : entries) {
-    if (keep(settings, entry)) selected.push_back(&entry);
+    if (!keep(settings, entry)) continue;
+    selected.push_back(entry);
+    if (settings.ignored_mode != IgnoredMode::Normal) selected.back().ignored = false;
   }
   return selected;
+}
+
+void benchmarks_as_tests(std::vector<TestEntry>& selected) {
+  for (TestEntry& entry : selected) entry.benchmark = false;
 }

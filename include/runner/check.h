@@ -1,0 +1,271 @@
+#pragma once
+
+// Checks inside tests. CHECK records a failure and lets the test go on; REQUIRE records
+// it and ends the test. Comparisons show both values:
+//
+//   CHECK(parse("12") == 12);        // src/parse_test.cc:7: CHECK(parse("12") == 12) failed
+//                                   //   values: 13 == 12
+//   REQUIRE(file.is_open());
+//   CHECK_THROWS_AS(parse("x"), std::invalid_argument);
+//
+// Values are shown through operator<< where the type has one, element by element for
+// ranges, and as {?} otherwise. Safe on any thread a test runs on.
+
+#include <concepts>
+#include <cstddef>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace runner::detail {
+
+// Writes `object` through `print` into a string.
+std::string stream_to_string(void (*print)(std::ostream&, const void*), const void* object);
+std::string quote_text(std::string_view text);
+std::string quote_char(char c);
+
+template <typename T>
+concept Streamable = requires(std::ostream& out, const T& value) { out << value; };
+
+template <typename T>
+concept Range = requires(const T& value) {
+  std::begin(value);
+  std::end(value);
+};
+
+template <typename T>
+std::string describe(const T& value) {
+  using U = std::remove_cvref_t<T>;
+  if constexpr (std::is_same_v<U, bool>) {
+    return value ? "true" : "false";
+  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
+    return "nullptr";
+  } else if constexpr (std::is_same_v<U, char>) {
+    return quote_char(value);
+  } else if constexpr (std::is_convertible_v<const U&, std::string_view> && !std::is_pointer_v<U> &&
+                       !std::is_array_v<U>) {
+    return quote_text(std::string_view(value));
+  } else if constexpr (std::is_same_v<std::decay_t<U>, const char*> || std::is_same_v<std::decay_t<U>, char*>) {
+    if (value == nullptr) return "nullptr";
+    return quote_text(std::string_view(value));
+  } else if constexpr (std::is_enum_v<U> && !Streamable<U>) {
+    return describe(static_cast<std::underlying_type_t<U>>(value));
+  } else if constexpr (std::is_same_v<U, signed char> || std::is_same_v<U, unsigned char>) {
+    return std::to_string(static_cast<int>(value));
+  } else if constexpr (Streamable<U>) {
+    return stream_to_string([](std::ostream& out, const void* object) { out << *static_cast<const U*>(object); },
+                            &value);
+  } else if constexpr (Range<U>) {
+    std::string text = "{ ";
+    std::size_t shown = 0;
+    for (const auto& element : value) {
+      if (shown == 32) {
+        text += "..., ";
+        break;
+      }
+      text += describe(element);
+      text += ", ";
+      ++shown;
+    }
+    if (shown == 0) return "{ }";
+    text.resize(text.size() - 2);
+    return text + " }";
+  } else {
+    return "{?}";
+  }
+}
+
+// Integers compare by value whatever their signedness: -1 is not equal to 2^32 - 1.
+template <typename L, typename R>
+constexpr bool mixed_integers =
+    std::is_integral_v<std::remove_cvref_t<L>> && std::is_integral_v<std::remove_cvref_t<R>> &&
+    !std::is_same_v<std::remove_cvref_t<L>, bool> && !std::is_same_v<std::remove_cvref_t<R>, bool> &&
+    (std::is_signed_v<std::remove_cvref_t<L>> != std::is_signed_v<std::remove_cvref_t<R>>);
+
+struct Equal {
+  static constexpr const char* text = " == ";
+  template <typename L, typename R>
+  static bool apply(const L& l, const R& r) {
+    if constexpr (mixed_integers<L, R>) return std::cmp_equal(l, r); else return l == r;
+  }
+};
+struct NotEqual {
+  static constexpr const char* text = " != ";
+  template <typename L, typename R>
+  static bool apply(const L& l, const R& r) {
+    if constexpr (mixed_integers<L, R>) return std::cmp_not_equal(l, r); else return l != r;
+  }
+};
+struct Less {
+  static constexpr const char* text = " < ";
+  template <typename L, typename R>
+  static bool apply(const L& l, const R& r) {
+    if constexpr (mixed_integers<L, R>) return std::cmp_less(l, r); else return l < r;
+  }
+};
+struct LessEqual {
+  static constexpr const char* text = " <= ";
+  template <typename L, typename R>
+  static bool apply(const L& l, const R& r) {
+    if constexpr (mixed_integers<L, R>) return std::cmp_less_equal(l, r); else return l <= r;
+  }
+};
+struct Greater {
+  static constexpr const char* text = " > ";
+  template <typename L, typename R>
+  static bool apply(const L& l, const R& r) {
+    if constexpr (mixed_integers<L, R>) return std::cmp_greater(l, r); else return l > r;
+  }
+};
+struct GreaterEqual {
+  static constexpr const char* text = " >= ";
+  template <typename L, typename R>
+  static bool apply(const L& l, const R& r) {
+    if constexpr (mixed_integers<L, R>) return std::cmp_greater_equal(l, r); else return l >= r;
+  }
+};
+
+// A checked expression: whether it held, and its values for the report.
+template <typename L, typename R, typename Op>
+struct Comparison {
+  const L& left;
+  const R& right;
+  bool passed() const { return Op::apply(left, right); }
+  std::string values() const { return describe(left) + Op::text + describe(right); }
+};
+
+template <typename T>
+struct Operand {
+  const T& value;
+
+  bool passed() const { return static_cast<bool>(value); }
+  std::string values() const { return describe(value); }
+
+  template <typename R> Comparison<T, R, Equal> operator==(const R& r) const { return {value, r}; }
+  template <typename R> Comparison<T, R, NotEqual> operator!=(const R& r) const { return {value, r}; }
+  template <typename R> Comparison<T, R, Less> operator<(const R& r) const { return {value, r}; }
+  template <typename R> Comparison<T, R, LessEqual> operator<=(const R& r) const { return {value, r}; }
+  template <typename R> Comparison<T, R, Greater> operator>(const R& r) const { return {value, r}; }
+  template <typename R> Comparison<T, R, GreaterEqual> operator>=(const R& r) const { return {value, r}; }
+
+  template <typename R>
+  void operator&&(const R&) const {
+    static_assert(sizeof(R) == 0, "write CHECK((a && b)), or check each operand on its own");
+  }
+  template <typename R>
+  void operator||(const R&) const {
+    static_assert(sizeof(R) == 0, "write CHECK((a || b)), or check each operand on its own");
+  }
+};
+
+struct Decomposer {
+  template <typename T>
+  Operand<T> operator<=(const T& value) const { return {value}; }
+};
+
+// Records a failed check in the running test, which goes on.
+void check_failed(const char* file, unsigned line, std::string_view macro, std::string_view expression,
+                  std::string_view detail);
+// Records a failed requirement in the running test and ends it.
+[[noreturn]] void require_failed(const char* file, unsigned line, std::string_view macro,
+                                 std::string_view expression, std::string_view detail);
+
+inline void failed(bool end_test, const char* file, unsigned line, std::string_view macro,
+                   std::string_view expression, std::string_view detail) {
+  if (end_test) require_failed(file, line, macro, expression, detail);
+  check_failed(file, line, macro, expression, detail);
+}
+
+// "std::runtime_error: what" for the exception being handled.
+std::string current_exception_text();
+
+template <typename Result>
+void check(const Result& result, const char* file, unsigned line, std::string_view macro,
+           std::string_view expression, bool end_test) {
+  if (!result.passed()) failed(end_test, file, line, macro, expression, "values: " + result.values());
+}
+
+}  // namespace runner::detail
+
+// `Decomposer{} <= a == b` splits the expression into its operands on purpose.
+#define RUNNER_DETAIL_CHECK(macro, end_test, ...)                                                      \
+  do {                                                                                               \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")                \
+        ::runner::detail::check(::runner::detail::Decomposer{} <= __VA_ARGS__, __FILE__, __LINE__,     \
+                                macro, #__VA_ARGS__, end_test);                                      \
+    _Pragma("GCC diagnostic pop")                                                                    \
+  } while (false)
+
+#define RUNNER_DETAIL_THROWS(macro, end_test, expression)                                                  \
+  do {                                                                                                     \
+    bool runner_threw_ = false;                                                                            \
+    try {                                                                                                  \
+      static_cast<void>(expression);                                                                       \
+    } catch (...) {                                                                                        \
+      runner_threw_ = true;                                                                                \
+    }                                                                                                      \
+    if (!runner_threw_)                                                                                    \
+      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression,                          \
+                               "no exception was thrown");                                                 \
+  } while (false)
+
+#define RUNNER_DETAIL_THROWS_AS(macro, end_test, expression, type)                                          \
+  do {                                                                                                     \
+    const char* runner_problem_ = "no exception was thrown";                                               \
+    ::std::string runner_other_;                                                                           \
+    try {                                                                                                  \
+      static_cast<void>(expression);                                                                       \
+    } catch (const type&) {                                                                                \
+      runner_problem_ = nullptr;                                                                           \
+    } catch (...) {                                                                                        \
+      runner_other_ = "threw " + ::runner::detail::current_exception_text();                              \
+    }                                                                                                      \
+    if (!runner_other_.empty())                                                                            \
+      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression ", " #type,               \
+                               runner_other_);                                                             \
+    else if (runner_problem_ != nullptr)                                                                   \
+      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression ", " #type,               \
+                               runner_problem_);                                                           \
+  } while (false)
+
+#define RUNNER_DETAIL_NOTHROW(macro, end_test, expression)                                                 \
+  do {                                                                                                     \
+    try {                                                                                                  \
+      static_cast<void>(expression);                                                                       \
+    } catch (...) {                                                                                        \
+      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression,                          \
+                               "threw " + ::runner::detail::current_exception_text());                     \
+    }                                                                                                      \
+  } while (false)
+
+// Records a failure and goes on.
+#define RUNNER_CHECK(...) RUNNER_DETAIL_CHECK("CHECK", false, __VA_ARGS__)
+#define RUNNER_CHECK_THROWS(expression) RUNNER_DETAIL_THROWS("CHECK_THROWS", false, expression)
+#define RUNNER_CHECK_THROWS_AS(expression, type) \
+  RUNNER_DETAIL_THROWS_AS("CHECK_THROWS_AS", false, expression, type)
+#define RUNNER_CHECK_NOTHROW(expression) RUNNER_DETAIL_NOTHROW("CHECK_NOTHROW", false, expression)
+#define RUNNER_FAIL_CHECK(message) ::runner::detail::check_failed(__FILE__, __LINE__, "", "", message)
+
+// Records a failure and ends the test.
+#define RUNNER_REQUIRE(...) RUNNER_DETAIL_CHECK("REQUIRE", true, __VA_ARGS__)
+#define RUNNER_REQUIRE_THROWS(expression) RUNNER_DETAIL_THROWS("REQUIRE_THROWS", true, expression)
+#define RUNNER_REQUIRE_THROWS_AS(expression, type) \
+  RUNNER_DETAIL_THROWS_AS("REQUIRE_THROWS_AS", true, expression, type)
+#define RUNNER_REQUIRE_NOTHROW(expression) RUNNER_DETAIL_NOTHROW("REQUIRE_NOTHROW", true, expression)
+#define RUNNER_FAIL(message) ::runner::detail::require_failed(__FILE__, __LINE__, "", "", message)
+
+#ifndef RUNNER_NO_SHORT_MACROS
+#define CHECK(...) RUNNER_CHECK(__VA_ARGS__)
+#define CHECK_THROWS(expression) RUNNER_CHECK_THROWS(expression)
+#define CHECK_THROWS_AS(expression, type) RUNNER_CHECK_THROWS_AS(expression, type)
+#define CHECK_NOTHROW(expression) RUNNER_CHECK_NOTHROW(expression)
+#define FAIL_CHECK(message) RUNNER_FAIL_CHECK(message)
+#define REQUIRE(...) RUNNER_REQUIRE(__VA_ARGS__)
+#define REQUIRE_THROWS(expression) RUNNER_REQUIRE_THROWS(expression)
+#define REQUIRE_THROWS_AS(expression, type) RUNNER_REQUIRE_THROWS_AS(expression, type)
+#define REQUIRE_NOTHROW(expression) RUNNER_REQUIRE_NOTHROW(expression)
+#define FAIL(message) RUNNER_FAIL(message)
+#endif

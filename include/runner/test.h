@@ -1,0 +1,127 @@
+#pragma once
+
+// Tests for the harness: define them anywhere, and the harness finds them.
+//
+//   #include <runner/test.h>
+//
+//   TEST("parser::rejects_empty_input") {
+//     REQUIRE(parse("").has_value() == false);
+//   }
+//
+//   TEST("net::fetches_index", ignore("needs the network")) { ... }
+//   TEST("math::divides_by_zero", should_panic("division by zero")) { ... }
+//   TEST("db::migrates", integration) { ... }
+//
+// A name is any text; by convention a path of "::"-separated segments. Link the
+// `runner::main` library for a ready-made main, or call runner::main from your own.
+
+#include <cstddef>
+#include <initializer_list>
+#include <string_view>
+
+#include <runner/bench.h>
+#include <runner/check.h>
+
+namespace runner {
+
+// What can be said about a test after its name.
+struct Mark {
+  enum class Kind : unsigned char { Ignore, ShouldPanic, Integration };
+  Kind kind;
+  const char* text = nullptr;
+};
+
+inline namespace marks {
+
+struct IgnoreMark {
+  constexpr operator Mark() const { return {Mark::Kind::Ignore, nullptr}; }
+  // With the reason the reports show.
+  constexpr Mark operator()(const char* reason) const { return {Mark::Kind::Ignore, reason}; }
+};
+
+struct ShouldPanicMark {
+  constexpr operator Mark() const { return {Mark::Kind::ShouldPanic, nullptr}; }
+  // With a text that the failure's message must contain.
+  constexpr Mark operator()(const char* expected) const { return {Mark::Kind::ShouldPanic, expected}; }
+};
+
+// Normal runs skip the test; --ignored and --include-ignored run it.
+inline constexpr IgnoreMark ignore{};
+// The test passes only when it fails: a failed check, an escaping exception.
+inline constexpr ShouldPanicMark should_panic{};
+// The test's time is judged by the integration thresholds (TEST_TIME_INTEGRATION).
+inline constexpr Mark integration{Mark::Kind::Integration, nullptr};
+
+}  // namespace marks
+
+// Adds `text` to the running test's output: captured with it, or written straight to
+// standard output under --no-capture or outside a test. Safe from any thread.
+void print(std::string_view text);
+
+// Runs the program's tests under the harness's command line; returns the exit status.
+int main(int argc, char** argv);
+
+namespace detail {
+
+class MarkList {
+ public:
+  constexpr MarkList() = default;
+  constexpr MarkList(std::initializer_list<Mark> marks) {
+    for (const Mark& mark : marks) {
+      if (count_ < kCapacity) marks_[count_++] = mark;
+    }
+  }
+  constexpr const Mark* begin() const { return marks_; }
+  constexpr const Mark* end() const { return marks_ + count_; }
+
+ private:
+  static constexpr std::size_t kCapacity = 8;
+  Mark marks_[kCapacity]{};
+  std::size_t count_ = 0;
+};
+
+struct Registration {
+  Registration(std::string_view name, void (*test)(), const char* file, unsigned line, MarkList marks);
+  Registration(std::string_view name, void (*bench)(Bencher&), const char* file, unsigned line,
+               MarkList marks);
+};
+
+}  // namespace detail
+}  // namespace runner
+
+#define RUNNER_DETAIL_CAT2(a, b) a##b
+#define RUNNER_DETAIL_CAT(a, b) RUNNER_DETAIL_CAT2(a, b)
+
+// The name must be a string literal; marks may be named without `runner::`.
+#define RUNNER_DETAIL_MARKS(...)                   \
+  [] {                                             \
+    using namespace ::runner::marks;               \
+    return ::runner::detail::MarkList{__VA_ARGS__}; \
+  }()
+
+#define RUNNER_DETAIL_TEST(id, name, ...)                                                       \
+  static void id();                                                                             \
+  static const ::runner::detail::Registration RUNNER_DETAIL_CAT(id, _registration){            \
+      ::std::string_view("" name, sizeof("" name) - 1), &id, __FILE__, __LINE__,                \
+      RUNNER_DETAIL_MARKS(__VA_ARGS__)};                                                        \
+  static void id()
+
+#define RUNNER_DETAIL_BENCH(id, name, bencher, ...)                                             \
+  static void id(::runner::Bencher&);                                                           \
+  static const ::runner::detail::Registration RUNNER_DETAIL_CAT(id, _registration){            \
+      ::std::string_view("" name, sizeof("" name) - 1), &id, __FILE__, __LINE__,                \
+      RUNNER_DETAIL_MARKS(__VA_ARGS__)};                                                        \
+  static void id([[maybe_unused]] ::runner::Bencher& bencher)
+
+// TEST("name", marks...) { body }
+#define RUNNER_TEST(name, ...) \
+  RUNNER_DETAIL_TEST(RUNNER_DETAIL_CAT(runner_test_, __COUNTER__), name, __VA_ARGS__)
+
+// BENCH("name", b, marks...) { ... b.iter([&] { work(); }); }
+#define RUNNER_BENCH(name, bencher, ...) \
+  RUNNER_DETAIL_BENCH(RUNNER_DETAIL_CAT(runner_bench_, __COUNTER__), name, bencher, __VA_ARGS__)
+
+#ifndef RUNNER_NO_SHORT_MACROS
+#define TEST(name, ...) RUNNER_TEST(name, __VA_ARGS__)
+#define BENCH(name, bencher, ...) RUNNER_BENCH(name, bencher, __VA_ARGS__)
+#endif

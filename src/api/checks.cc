@@ -1,0 +1,91 @@
+// What the check macros and print call: reports into the running test.
+
+#include <runner/test.h>
+
+#include <exception>
+#include <sstream>
+
+#include "common/quote.h"
+#include "common/standard_output.h"
+#include "exec/run_test.h"
+#include "exec/test_context.h"
+
+namespace runner::detail {
+namespace {
+
+std::string failure_report(const char* file, unsigned line, std::string_view macro,
+                           std::string_view expression, std::string_view detail) {
+  std::string report = std::string(file) + ":" + std::to_string(line) + ": ";
+  if (macro.empty()) {
+    report += detail;
+    report += '\n';
+    return report;
+  }
+  report += macro;
+  report += '(';
+  report += expression;
+  report += ") failed\n";
+  if (!detail.empty()) {
+    report += "  ";
+    report += detail;
+    report += '\n';
+  }
+  return report;
+}
+
+void record(const std::string& report) {
+  if (TestContext* test = TestContext::current()) {
+    test->add_failure(report);
+  } else {
+    // A thread of the program's own, outside any test: nothing to fail but the message.
+    stderr_write(report);
+  }
+}
+
+}  // namespace
+
+void check_failed(const char* file, unsigned line, std::string_view macro, std::string_view expression,
+                  std::string_view detail) {
+  record(failure_report(file, line, macro, expression, detail));
+}
+
+void require_failed(const char* file, unsigned line, std::string_view macro, std::string_view expression,
+                    std::string_view detail) {
+  record(failure_report(file, line, macro, expression, detail));
+  throw TestAborted{};
+}
+
+std::string stream_to_string(void (*print)(std::ostream&, const void*), const void* object) {
+  std::ostringstream out;
+  print(out, object);
+  return std::move(out).str();
+}
+
+std::string quote_text(std::string_view text) { return quote_debug(text); }
+
+std::string quote_char(char c) {
+  std::string quoted = quote_debug(std::string_view(&c, 1));
+  quoted.front() = '\'';
+  quoted.back() = '\'';
+  return quoted;
+}
+
+std::string current_exception_text() {
+  try {
+    throw;
+  } catch (const std::exception& error) {
+    return current_exception_type() + ": " + error.what();
+  } catch (...) {
+    return "an exception of type " + current_exception_type();
+  }
+}
+
+}  // namespace runner::detail
+
+void runner::print(std::string_view text) {
+  if (TestContext* test = TestContext::current()) {
+    test->write_output(text);
+  } else {
+    (void)write_all(1, text);
+  }
+}

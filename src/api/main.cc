@@ -1,0 +1,10 @@
+#include <runner/test.h>
+
+#include "api/stream_routing.h"
+#include "entry/run_harness.h"
+#include "entry/runtime_start.h"
+
+int runner::main(int argc, char** argv) {
+  detail::route_library_streams();
+  return runtime_start(argc, argv, &run_harness);
+}

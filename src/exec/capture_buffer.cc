@@ -1,0 +1,40 @@
+#include "exec/capture_buffer.h"
+
+#include <algorithm>
+
+void CaptureBuffer::append(std::string_view bytes) {
+  if (head_.size() < kHalf) {
+    const std::size_t taken = std::min(bytes.size(), kHalf - head_.size());
+    head_.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+  }
+  while (!bytes.empty()) {
+    if (tail_.size() < kHalf) {
+      const std::size_t taken = std::min(bytes.size(), kHalf - tail_.size());
+      tail_.append(bytes.substr(0, taken));
+      bytes.remove_prefix(taken);
+      continue;
+    }
+    // The ring is full: overwrite from its oldest byte on.
+    const std::size_t taken = std::min(bytes.size(), kHalf - tail_start_);
+    tail_.replace(tail_start_, taken, bytes.substr(0, taken));
+    tail_start_ = (tail_start_ + taken) % kHalf;
+    dropped_ += taken;
+    bytes.remove_prefix(taken);
+  }
+}
+
+std::string CaptureBuffer::take() {
+  std::string text = std::move(head_);
+  if (dropped_ != 0) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += "[... " + std::to_string(dropped_) + " bytes of output omitted ...]\n";
+  }
+  text.append(tail_, tail_start_, std::string::npos);
+  text.append(tail_, 0, tail_start_);
+  head_.clear();
+  tail_.clear();
+  tail_start_ = 0;
+  dropped_ = 0;
+  return text;
+}

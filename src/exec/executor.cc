@@ -1,0 +1,144 @@
+#include "exec/executor.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "common/elapsed.h"
+
+namespace {
+
+struct Event {
+  const TestEntry* test;
+  std::optional<TestResult> result;  // none: the test started
+};
+
+// A worker's current test, for the running-long notice.
+struct Running {
+  const TestEntry* test = nullptr;
+  std::uint64_t since = 0;
+  bool noticed = false;
+};
+
+class Execution {
+ public:
+  Execution(std::span<const TestEntry> tests, const ExecutionOptions& options)
+      : tests_(tests), options_(options), running_(worker_count()) {}
+
+  ~Execution() { stop_and_join(); }
+
+  IoResult<> run(ExecutionListener& listener) {
+    for (std::size_t worker = 0; worker < running_.size(); ++worker) {
+      workers_.emplace_back([this, worker] { work(worker); });
+    }
+    IoResult<> outcome;
+    std::vector<Event> batch;
+    std::vector<const TestEntry*> notices;
+    for (bool finished = false; !finished;) {
+      finished = next_batch(batch, notices);
+      for (Event& event : batch) {
+        if (!outcome) continue;
+        outcome = event.result ? listener.test_finished(std::move(*event.result))
+                               : listener.test_started(*event.test);
+        if (!outcome) stop_.store(true);
+      }
+      for (const TestEntry* test : notices) {
+        if (outcome) outcome = listener.test_timed_out(*test);
+        if (!outcome) stop_.store(true);
+      }
+    }
+    stop_and_join();
+    return outcome;
+  }
+
+ private:
+  std::size_t worker_count() const {
+    return std::max<std::size_t>(1, std::min(options_.threads, tests_.size()));
+  }
+
+  void work(std::size_t worker) {
+    while (!stop_.load()) {
+      const std::size_t index = next_.fetch_add(1);
+      if (index >= tests_.size()) break;
+      const TestEntry& test = tests_[index];
+      publish(Event{&test, std::nullopt}, [&] { running_[worker] = {&test, monotonic_nanoseconds(), false}; });
+      TestResult result = run_test_in_place(test, options_.test);
+      if (options_.fail_fast && result.failed()) stop_.store(true);
+      publish(Event{&test, std::move(result)}, [&] { running_[worker] = {}; });
+    }
+    const std::lock_guard lock(mutex_);
+    ++finished_workers_;
+    if (main_waiting_) wake_main_.notify_one();
+  }
+
+  template <typename Update>
+  void publish(Event event, Update update) {
+    const std::lock_guard lock(mutex_);
+    update();
+    events_.push_back(std::move(event));
+    if (main_waiting_) wake_main_.notify_one();
+  }
+
+  // Waits for events; true when every worker is done and nothing is left to hand on.
+  bool next_batch(std::vector<Event>& batch, std::vector<const TestEntry*>& notices) {
+    batch.clear();
+    notices.clear();
+    std::unique_lock lock(mutex_);
+    while (events_.empty() && finished_workers_ < running_.size()) {
+      std::optional<std::uint64_t> deadline;
+      const std::uint64_t now = monotonic_nanoseconds();
+      for (Running& running : running_) {
+        if (running.test == nullptr || running.noticed) continue;
+        const std::uint64_t due = running.since + options_.running_long_nanoseconds;
+        if (due <= now) {
+          running.noticed = true;
+          notices.push_back(running.test);
+        } else if (!deadline || due < *deadline) {
+          deadline = due;
+        }
+      }
+      if (!notices.empty()) break;
+      main_waiting_ = true;
+      if (deadline) {
+        wake_main_.wait_for(lock, std::chrono::nanoseconds(*deadline - now));
+      } else {
+        wake_main_.wait(lock);
+      }
+      main_waiting_ = false;
+    }
+    batch.swap(events_);
+    return events_.empty() && batch.empty() && notices.empty() && finished_workers_ == running_.size();
+  }
+
+  void stop_and_join() {
+    stop_.store(true);
+    for (std::thread& worker : workers_) {
+      if (worker.joinable()) worker.join();
+    }
+  }
+
+  std::span<const TestEntry> tests_;
+  const ExecutionOptions& options_;
+  std::atomic<std::size_t> next_{0};
+  std::atomic<bool> stop_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_main_;
+  bool main_waiting_ = false;
+  std::vector<Event> events_;
+  std::vector<Running> running_;
+  std::size_t finished_workers_ = 0;
+  std::vector<std::thread> workers_;
+};
+
+}  // namespace
+
+IoResult<> execute_tests(std::span<const TestEntry> tests, const ExecutionOptions& options,
+                         ExecutionListener& listener) {
+  if (tests.empty()) return {};
+  Execution execution(tests, options);
+  return execution.run(listener);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "common/io_error.h"
+#include "common/test_entry.h"
+#include "common/test_result.h"
+#include "exec/run_test.h"
+
+// What the main thread is told while tests run. Everything a listener returns is the
+// report's: the first error stops the run.
+class ExecutionListener {
+ public:
+  virtual ~ExecutionListener() = default;
+  virtual IoResult<> test_started(const TestEntry& test) = 0;
+  virtual IoResult<> test_timed_out(const TestEntry& test) = 0;
+  virtual IoResult<> test_finished(TestResult result) = 0;
+};
+
+struct ExecutionOptions {
+  std::size_t threads = 1;
+  bool fail_fast = false;  // start no test after one has failed
+  TestRunOptions test;
+  // A test still running after this long is reported once and goes on.
+  std::uint64_t running_long_nanoseconds = 60'000'000'000;
+};
+
+// Runs `tests` in their order on worker threads (one for a serial run) while the
+// calling thread hands their events to `listener`: a test's start, a notice when it
+// runs long, its result. Only the calling thread calls the listener. After the first
+// listener error, or a failure under fail_fast, no further test starts; the tests
+// already running finish before this returns, so no worker outlives it.
+IoResult<> execute_tests(std::span<const TestEntry> tests, const ExecutionOptions& options,
+                         ExecutionListener& listener);

@@ -1,0 +1,108 @@
+#include "exec/run_test.h"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <typeinfo>
+
+#include "common/fatal.h"
+#include "exec/bencher_access.h"
+#include "exec/test_context.h"
+
+namespace {
+
+TimeRating rate(const TestRunOptions& options, const TestEntry& test, const Elapsed& time) {
+  if (!options.thresholds) return TimeRating::Fast;
+  const ThresholdPair pair = thresholds_for(*options.thresholds, test.kind);
+  const std::uint64_t nanoseconds = time.as_nanoseconds();
+  if (nanoseconds > pair.critical_ms * 1'000'000) return TimeRating::Critical;
+  if (nanoseconds > pair.warn_ms * 1'000'000) return TimeRating::Warn;
+  return TimeRating::Fast;
+}
+
+// Runs the body; anything that escapes it is a failure of the test. A benchmark's
+// figure, when it was measured.
+std::optional<BenchFigure> run_guarded(const TestEntry& test, TestContext& context) {
+  try {
+    if (test.test_body != nullptr) test.test_body();
+    if (test.bench_body != nullptr) {
+      return run_bench_body(test, test.benchmark ? BenchMode::Measure : BenchMode::Once);
+    }
+  } catch (const TestAborted&) {
+    // Recorded by the requirement that threw it.
+  } catch (const FatalError& error) {
+    // Its report has gone to the test's output through the report hook.
+    context.add_reported_failure(error.message);
+  } catch (const std::exception& error) {
+    context.add_failure("test threw " + current_exception_type() + ": " + error.what() + "\n");
+  } catch (...) {
+    context.add_failure("test threw an exception of type " + current_exception_type() + "\n");
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind) {
+  switch (kind) {
+    case TestKind::Unit: return thresholds.unit;
+    case TestKind::Integration: return thresholds.integration;
+    case TestKind::Doctest: return thresholds.doctest;
+  }
+  return thresholds.unit;
+}
+
+std::string current_exception_type() {
+  const std::type_info* type = abi::__cxa_current_exception_type();
+  if (type == nullptr) return "<unknown>";
+  int status = 0;
+  const std::unique_ptr<char, void (*)(void*)> demangled(
+      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
+  return status == 0 && demangled ? demangled.get() : type->name();
+}
+
+TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options) {
+  TestResult result;
+  result.test = &test;
+  if (test.ignored || (!options.run_tests && !test.benchmark)) {
+    result.outcome = TestOutcome::Ignored;
+    result.message = test.ignore_reason;
+    return result;
+  }
+  TestContext context(test, options.capture);
+  const std::uint64_t start = monotonic_nanoseconds();
+  {
+    const CurrentTest current(context);
+    result.bench = run_guarded(test, context);
+  }
+  result.exec_time = elapsed_since(start);
+  result.time_rating = rate(options, test, result.exec_time);
+
+  std::string problem;  // why a should_panic test fails
+  if (test.should_panic) {
+    if (!context.failed()) {
+      problem = "test did not fail, but it is marked should_panic";
+    } else if (!test.expected_panic.empty() && !context.expected_panic_seen()) {
+      problem = "test failed, but no failure message contains the expected text \"" +
+                std::string(test.expected_panic) + "\"";
+    }
+  }
+  if (!problem.empty()) {
+    context.add_failure(problem + "\n");
+    result.outcome = TestOutcome::Failed;
+    result.message = std::move(problem);
+  } else if (!test.should_panic && context.failed()) {
+    result.outcome = TestOutcome::Failed;
+    result.message = context.first_failure();
+  } else if (result.time_rating == TimeRating::Critical && options.thresholds->fail_on_excess) {
+    result.outcome = TestOutcome::TimeLimitExceeded;
+    result.message = "test ran longer than the critical time of " +
+                     std::to_string(thresholds_for(*options.thresholds, test.kind).critical_ms) + " ms";
+  } else {
+    result.outcome = result.bench ? TestOutcome::Measured : TestOutcome::Passed;
+  }
+  result.output = context.take_output();
+  return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+
+#include "common/test_entry.h"
+#include "common/test_result.h"
+#include "settings/run_settings.h"
+
+// How tests run, as far as one test is concerned.
+struct TestRunOptions {
+  bool capture = true;
+  bool run_tests = true;  // false: only benchmarks run, other tests are reported ignored
+  std::optional<TimeThresholds> thresholds;
+};
+
+// The thresholds that apply to `kind`.
+ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind);
+
+// Runs `test` on the calling thread and says how it ended: its output, its failures,
+// an escaping exception, its should_panic mark and its time. Ignored tests do not run.
+TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options);
+
+// The name of the exception being handled, demangled: "std::runtime_error".
+std::string current_exception_type();
+
+// Thrown by a failed requirement to end its test; the failure is already recorded.
+struct TestAborted {};

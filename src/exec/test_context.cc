@@ -1,0 +1,71 @@
+#include "exec/test_context.h"
+
+#include <unistd.h>
+
+#include "common/standard_output.h"
+
+namespace {
+
+thread_local TestContext* t_current = nullptr;
+
+}  // namespace
+
+TestContext::TestContext(const TestEntry& test, bool capture) : test_(test), capture_(capture) {}
+
+void TestContext::write_output(std::string_view bytes) {
+  if (!capture_) {
+    // Live output goes straight to the descriptor: the report's buffer belongs to the
+    // main thread.
+    (void)write_all(STDOUT_FILENO, bytes);
+    return;
+  }
+  const std::lock_guard lock(mutex_);
+  output_.append(bytes);
+}
+
+void TestContext::add_failure(std::string_view report) {
+  if (capture_) {
+    const std::lock_guard lock(mutex_);
+    output_.append(report);
+  } else {
+    stderr_write(report);
+  }
+  note_failure(report);
+}
+
+void TestContext::add_reported_failure(std::string_view message) { note_failure(message); }
+
+void TestContext::note_failure(std::string_view message) {
+  const std::lock_guard lock(mutex_);
+  if (failures_++ == 0) {
+    first_failure_ = message;
+    while (!first_failure_.empty() && first_failure_.back() == '\n') first_failure_.pop_back();
+  }
+  if (!test_.expected_panic.empty() && message.find(test_.expected_panic) != std::string_view::npos) {
+    expected_panic_seen_ = true;
+  }
+}
+
+bool TestContext::failed() const {
+  const std::lock_guard lock(mutex_);
+  return failures_ != 0;
+}
+
+bool TestContext::expected_panic_seen() const {
+  const std::lock_guard lock(mutex_);
+  return expected_panic_seen_;
+}
+
+std::string TestContext::first_failure() const {
+  const std::lock_guard lock(mutex_);
+  return first_failure_;
+}
+
+std::string TestContext::take_output() {
+  const std::lock_guard lock(mutex_);
+  return output_.take();
+}
+
+TestContext* TestContext::current() { return t_current; }
+
+void TestContext::set_current(TestContext* context) { t_current = context; }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "common/test_entry.h"
+#include "exec/capture_buffer.h"
+
+// The test running on a thread: where its output goes and what has gone wrong in it.
+// Threads the test starts may share it, so every member is safe to call from any.
+class TestContext {
+ public:
+  TestContext(const TestEntry& test, bool capture);
+
+  const TestEntry& test() const { return test_; }
+  bool capturing() const { return capture_; }
+
+  // What the test prints: kept for the report when capturing, else written out at once.
+  void write_output(std::string_view bytes);
+
+  // A failed check: `report` (ending in a line break) goes where the test's output goes
+  // (standard error when not capturing), and the test will fail. The first report is
+  // the failure's message.
+  void add_failure(std::string_view report);
+  // A failure whose report has already been written.
+  void add_reported_failure(std::string_view message);
+
+  bool failed() const;
+  // Whether some failure's report contains the text a should_panic test expects.
+  bool expected_panic_seen() const;
+  std::string first_failure() const;
+  std::string take_output();
+
+  // The context of the test running on the calling thread, or null.
+  static TestContext* current();
+  static void set_current(TestContext* context);
+
+ private:
+  void note_failure(std::string_view message);
+
+  const TestEntry& test_;
+  const bool capture_;
+  mutable std::mutex mutex_;
+  CaptureBuffer output_;
+  std::uint64_t failures_ = 0;
+  std::string first_failure_;
+  bool expected_panic_seen_ = false;
+};
+
+// Makes `context` current on this thread for the scope's lifetime.
+class CurrentTest {
+ public:
+  explicit CurrentTest(TestContext& context) : previous_(TestContext::current()) {
+    TestContext::set_current(&context);
+  }
+  ~CurrentTest() { TestContext::set_current(previous_); }
+  CurrentTest(const CurrentTest&) = delete;
+  CurrentTest& operator=(const CurrentTest&) = delete;
+
+ private:
+  TestContext* previous_;
+};
