@@ -37,11 +37,11 @@ class Line {
 
 std::string_view result_event(TestOutcome outcome) {
   switch (outcome) {
-    case TestOutcome::Passed: return "ok";
+    case TestOutcome::Passed:
+    case TestOutcome::Measured: return "ok";
     case TestOutcome::Failed:
     case TestOutcome::TimeLimitExceeded: return "failed";
     case TestOutcome::Ignored: return "ignored";
-    case TestOutcome::Measured: return "bench";
   }
   return "failed";
 }

@@ -4,15 +4,14 @@
 
 #include <regex>
 
+#include "support/golden.h"
 #include "support/run_program.h"
 #include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr const char* kEmptyRun =
-    "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
-    "0 filtered out; finished in {seconds}s\n\n";
+const std::string kEmptyRun = golden_text("report/golden/run_human.txt");
 const std::regex kPanicHead(R"(^\nthread 'main' \(\d+\) panicked at src/[a-z_/]+\.cc:\d+:\d+:\n)");
 constexpr const char* kStorageFull =
     "error: io error when listing tests: Os { code: 28, kind: StorageFull, message: \"No space left on device\" }\n";

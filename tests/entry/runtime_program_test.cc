@@ -4,6 +4,7 @@
 
 #include <regex>
 
+#include "support/golden.h"
 #include "support/run_program.h"
 
 namespace {
@@ -43,9 +44,7 @@ TEST(RuntimeProgramTest, EmptyArgumentVectorRunsWithDefaults) {
   options.empty_argv = true;
   const ProgramRun run = run_program(options);
   EXPECT_TRUE(run.exited_with(0)) << run.err;
-  EXPECT_EQ(mask_elapsed(run.out),
-            "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
-            "0 filtered out; finished in {seconds}s\n\n");
+  EXPECT_EQ(mask_elapsed(run.out), golden_text("report/golden/run_human.txt"));
 }
 
 TEST(RuntimeProgramTest, ClosedStandardOutputIsNotAnError) {

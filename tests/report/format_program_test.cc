@@ -7,12 +7,12 @@
 
 #include <regex>
 
+#include "support/golden.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-const std::string kGolden = std::string(TEST_SOURCE_DIR) + "/report/golden/";
 const std::string kBootstrap = "UNSTABLE_BOOTSTRAP=1";
 // A terminal sink from the built-in fallback entry, with colour forced on.
 const std::vector<std::string> kTerminalEnv = {"TERM=no-such-terminal", "MSYSCON=mintty.exe",
@@ -29,18 +29,19 @@ std::vector<std::string> unstable(std::vector<std::string> args) {
   return args;
 }
 
-void expect_golden(const Case& c) {
+void run_golden_case(const Case& c) {
   const ProgramRun run = run_runner(c.args, c.env);
   std::string shown;
   for (const std::string& arg : c.args) shown += " " + arg;
   EXPECT_TRUE(run.exited_with(0)) << shown << "\n" << run.err;
   EXPECT_EQ(run.err, "") << shown;
-  EXPECT_EQ(mask_elapsed(run.out), read_file(kGolden + c.golden)) << shown;
+  SCOPED_TRACE(shown);
+  expect_golden(mask_elapsed(run.out), std::string("report/golden/") + c.golden);
 }
 
 }  // namespace
 
-TEST(FormatProgramTest, RunsInEveryFormat) {
+TEST(FormatGoldenTest, RunsInEveryFormat) {
   const std::vector<std::string> selection = {"needle", "--skip", "hay", "--exact", "--ignored"};
   const Case cases[] = {
       {{}, {}, "run_human.txt"},
@@ -66,10 +67,10 @@ TEST(FormatProgramTest, RunsInEveryFormat) {
        "run_junit.xml"},
       {unstable({"--format", "junit", "--color", "always"}), kTerminalEnv, "run_junit.xml"},
   };
-  for (const Case& c : cases) expect_golden(c);
+  for (const Case& c : cases) run_golden_case(c);
 }
 
-TEST(FormatProgramTest, ListsInEveryFormat) {
+TEST(FormatGoldenTest, ListsInEveryFormat) {
   const Case cases[] = {
       {{"--list"}, {}, "list_pretty.txt"},
       {{"--list", "--format", "terse"}, {}, "empty.txt"},
@@ -83,7 +84,17 @@ TEST(FormatProgramTest, ListsInEveryFormat) {
        {kBootstrap},
        "list_json.txt"},
   };
-  for (const Case& c : cases) expect_golden(c);
+  for (const Case& c : cases) run_golden_case(c);
+}
+
+TEST(FormatProgramTest, ReportWrittenToAFile) {
+  TempDir dir;
+  RunOptions options;
+  options.stdout_mode = StdoutMode::File;
+  options.stdout_path = dir / "out.txt";
+  const ProgramRun run = run_program(options);
+  EXPECT_TRUE(run.exited_with(0)) << run.err;
+  EXPECT_EQ(mask_elapsed(read_file(options.stdout_path)), golden_text("report/golden/run_human.txt"));
 }
 
 TEST(FormatProgramTest, ShuffleWithoutSeedShowsTheWallClock) {

@@ -9,14 +9,13 @@
 
 #include <filesystem>
 
+#include "support/golden.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 
 namespace {
 
-constexpr const char* kPlainRun =
-    "\nrunning 0 tests\n\ntest result: ok. 0 passed; 0 failed; 0 ignored; 0 measured; "
-    "0 filtered out; finished in {seconds}s\n\n";
+const std::string kPlainRun = golden_text("report/golden/run_human.txt");
 
 ProgramRun run_with_term(const TempDir& dir, const std::string& term) {
   RunOptions options;

@@ -1,0 +1,126 @@
+// demo_tests, the example program with every mark and outcome, in every format and mode.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+
+#include "support/golden.h"
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kBootstrap = "UNSTABLE_BOOTSTRAP=1";
+
+struct Case {
+  std::vector<std::string> args;
+  const char* golden;
+  int status;
+  std::vector<std::string> env = {};
+};
+
+ProgramRun run_demo(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  RunOptions options;
+  options.program = DEMO_TESTS_PATH;
+  options.argv = {"demo_tests"};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.env = std::move(env);
+  options.env.push_back(kBootstrap);
+  return run_program(options);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+TEST(DemoGoldenTest, EveryFormatAndMode) {
+  // One thread, so results come in registry order.
+  const std::vector<std::string> serial = {"--test-threads", "1"};
+  const std::vector<std::string> unstable = {"--test-threads", "1", "-Z", "unstable-options"};
+  const auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
+    base.insert(base.end(), more);
+    return base;
+  };
+  const Case cases[] = {
+      {serial, "run_pretty.txt", 101},
+      {with(serial, {"-q"}), "run_terse.txt", 101},
+      {with(unstable, {"--format", "json"}), "run_json.txt", 101},
+      {with(unstable, {"--format", "junit"}), "run_junit.xml", 101},
+      {with(serial, {"--show-output"}), "run_pretty_show_output.txt", 101},
+      {with(unstable, {"--format", "json", "--show-output"}), "run_json_show_output.txt", 101},
+      {with(unstable, {"--report-time"}), "run_pretty_report_time.txt", 101},
+      {with(unstable, {"--format", "json", "--report-time"}), "run_json_report_time.txt", 101},
+      {with(unstable, {"--ensure-time"}), "run_pretty_ensure_time.txt", 101, {"TEST_TIME_UNIT=20,30"}},
+      {with(serial, {"--ignored"}), "run_pretty_ignored.txt", 101},
+      {with(serial, {"--include-ignored", "output"}), "run_pretty_include_ignored.txt", 101},
+      {with(serial, {"arithmetic::adds", "--exact", "--skip", "output"}), "run_pretty_exact.txt", 0},
+      {with(serial, {"marks", "--skip", "sums"}), "run_pretty_filtered.txt", 101},
+      {with(unstable, {"--exclude-should-panic", "marks"}), "run_pretty_no_should_panic.txt", 0},
+      {with(unstable, {"--fail-fast"}), "run_pretty_fail_fast.txt", 101},
+      {with(unstable, {"--shuffle-seed", "42"}), "run_pretty_seed_42.txt", 101},
+      {with(unstable, {"--shuffle-seed", "42", "--format", "json"}), "run_json_seed_42.txt", 101},
+      {with(serial, {"--bench"}), "run_pretty_bench.txt", 0},
+      {with(serial, {"--bench", "--test"}), "run_pretty_bench_and_test.txt", 101},
+      {with(serial, {"--bench", "-q"}), "run_terse_bench.txt", 0},
+      {with(unstable, {"--bench", "--format", "json"}), "run_json_bench.txt", 0},
+      {with(unstable, {"--bench", "--format", "junit"}), "run_junit_bench.xml", 0},
+      {{"--list"}, "list_pretty.txt", 0},
+      {{"--list", "-Z", "unstable-options", "--format", "json"}, "list_json.txt", 0},
+      {{"--list", "--ignored"}, "list_pretty_ignored.txt", 0},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += " " + arg;
+    SCOPED_TRACE(shown);
+    const ProgramRun run = run_demo(c.args, c.env);
+    EXPECT_TRUE(run.exited_with(c.status)) << run.status << " " << run.err;
+    EXPECT_EQ(run.err, "");
+    expect_golden(mask_times(run.out), std::string("examples/golden/") + c.golden);
+  }
+}
+
+TEST(DemoGoldenTest, ColourOnTheTerminalSink) {
+  const ProgramRun run = run_demo({"--test-threads", "1", "--color", "always"},
+                                  {"TERM=no-such-terminal", "MSYSCON=mintty.exe"});
+  EXPECT_TRUE(run.exited_with(101));
+  expect_golden(mask_times(run.out), "examples/golden/run_pretty_colour.txt");
+}
+
+TEST(DemoGoldenTest, LogFileHasALinePerResult) {
+  TempDir dir;
+  const ProgramRun run = run_demo({"--test-threads", "1", "--logfile", dir / "demo.log"});
+  EXPECT_TRUE(run.exited_with(101));
+  expect_golden(read_file(dir / "demo.log"), "examples/golden/run.log");
+}
+
+TEST(DemoProgramTest, ThreadsReportTheSameResultsAsOneThread) {
+  const ProgramRun serial = run_demo({"--test-threads", "1"});
+  const ProgramRun parallel = run_demo({"--test-threads", "4"});
+  EXPECT_TRUE(parallel.exited_with(101));
+  // Result lines come as tests end, so only their order may differ.
+  std::vector<std::string> a = lines_of(mask_times(serial.out));
+  std::vector<std::string> b = lines_of(mask_times(parallel.out));
+  std::sort(a.begin(), a.end());
+  std::sort(b.begin(), b.end());
+  EXPECT_EQ(a, b);
+}
+
+TEST(DemoProgramTest, ASeedGivesTheSameOrderEveryTime) {
+  const auto order = [](const std::string& seed) {
+    const ProgramRun run = run_demo({"--test-threads", "1", "-Z", "unstable-options", "--shuffle-seed", seed});
+    std::vector<std::string> names;
+    for (const std::string& line : lines_of(run.out)) {
+      if (line.starts_with("test ") && line.find(" ... ") != std::string::npos) names.push_back(line.substr(0, line.find(' ', 5)));
+    }
+    return names;
+  };
+  EXPECT_EQ(order("42"), order("42"));
+  EXPECT_NE(order("42"), order("43"));
+  EXPECT_EQ(order("42").size(), 11u);
+}
