@@ -45,11 +45,12 @@ std::string describe(const T& value) {
     return "nullptr";
   } else if constexpr (std::is_same_v<U, char>) {
     return quote_char(value);
-  } else if constexpr (std::is_convertible_v<const U&, std::string_view> && !std::is_pointer_v<U> &&
-                       !std::is_array_v<U>) {
+  } else if constexpr (std::is_array_v<U> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>) {
     return quote_text(std::string_view(value));
-  } else if constexpr (std::is_same_v<std::decay_t<U>, const char*> || std::is_same_v<std::decay_t<U>, char*>) {
+  } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
     if (value == nullptr) return "nullptr";
+    return quote_text(std::string_view(value));
+  } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
     return quote_text(std::string_view(value));
   } else if constexpr (std::is_enum_v<U> && !Streamable<U>) {
     return describe(static_cast<std::underlying_type_t<U>>(value));

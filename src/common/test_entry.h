@@ -14,13 +14,15 @@ enum class TestKind : std::uint8_t { Unit, Integration, Doctest };
 // One registered test: its name, its marks and the code to run. The strings live as
 // long as the program (they come from the test's source).
 struct TestEntry {
-  std::string_view name;  // a path of "::"-separated segments, by convention
-  std::string_view file;  // where it was defined, for messages
+  // A path of "::"-separated segments, by convention. A NUL byte follows it, so it can
+  // name the thread the test runs on in fatal-error reports.
+  std::string_view name = {};
+  std::string_view file = {};  // where it was defined, for messages
   std::uint32_t line = 0;
   bool ignored = false;  // skipped unless --ignored or --include-ignored
-  std::string_view ignore_reason;
+  std::string_view ignore_reason = {};
   bool should_panic = false;  // passes only when its code fails
-  std::string_view expected_panic;  // text the failure must contain; empty: any failure
+  std::string_view expected_panic = {};  // text the failure must contain; empty: any failure
   bool benchmark = false;
   TestKind kind = TestKind::Unit;
   void (*test_body)() = nullptr;

@@ -21,7 +21,7 @@ void harness_report(const FatalReport& report) {
     // An error raised while another unwinds ends the process: what the test printed
     // goes out first, and the report to standard error as usual.
     TestContext::set_current(nullptr);
-    (void)write_all(STDOUT_FILENO, test->take_output());
+    (void)write_all(STDOUT_FILENO, test->finish());
     default_report(report);
     return;
   }

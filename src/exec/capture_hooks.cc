@@ -22,7 +22,7 @@ StreamRouting g_routing;
   std::string report = "\n";
   if (context != nullptr) {
     TestContext::set_current(nullptr);
-    const std::string output = context->take_output();
+    const std::string output = context->finish();
     (void)write_all(STDOUT_FILENO, output);
     report += "test " + std::string(context->test().name) + " ended the process: ";
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/elapsed.h"
+#include "common/signal_stack.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ class Execution {
   }
 
   void work(std::size_t worker) {
+    const ThreadSignalStack signal_stack;
     while (!stop_.load()) {
       const std::size_t index = next_.fetch_add(1);
       if (index >= tests_.size()) break;

@@ -71,11 +71,15 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
     result.message = test.ignore_reason;
     return result;
   }
-  TestContext context(test, options.capture);
+  const auto shared = std::make_shared<TestContext>(test, options.capture);
+  TestContext& context = *shared;
   const std::uint64_t start = monotonic_nanoseconds();
   {
     const CurrentTest current(context);
+    const char* thread = thread_name();
+    set_thread_name(test.name.data());
     result.bench = run_guarded(test, context);
+    set_thread_name(thread);
   }
   result.exec_time = elapsed_since(start);
   result.time_rating = rate(options, test, result.exec_time);
@@ -103,6 +107,6 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
   } else {
     result.outcome = result.bench ? TestOutcome::Measured : TestOutcome::Passed;
   }
-  result.output = context.take_output();
+  result.output = context.finish();
   return result;
 }

@@ -13,23 +13,29 @@ thread_local TestContext* t_current = nullptr;
 TestContext::TestContext(const TestEntry& test, bool capture) : test_(test), capture_(capture) {}
 
 void TestContext::write_output(std::string_view bytes) {
-  if (!capture_) {
-    // Live output goes straight to the descriptor: the report's buffer belongs to the
-    // main thread.
-    (void)write_all(STDOUT_FILENO, bytes);
-    return;
+  if (capture_) {
+    const std::lock_guard lock(mutex_);
+    if (!finished_) {
+      output_.append(bytes);
+      return;
+    }
   }
-  const std::lock_guard lock(mutex_);
-  output_.append(bytes);
+  // Live output goes straight to the descriptor: the report's buffer belongs to the
+  // main thread.
+  (void)write_all(STDOUT_FILENO, bytes);
 }
 
 void TestContext::add_failure(std::string_view report) {
-  if (capture_) {
+  {
     const std::lock_guard lock(mutex_);
-    output_.append(report);
-  } else {
-    stderr_write(report);
+    if (finished_) {
+      stderr_write("after test " + std::string(test_.name) + " had ended, one of its threads failed: " +
+                   std::string(report));
+      return;
+    }
+    if (capture_) output_.append(report);
   }
+  if (!capture_) stderr_write(report);
   note_failure(report);
 }
 
@@ -61,8 +67,9 @@ std::string TestContext::first_failure() const {
   return first_failure_;
 }
 
-std::string TestContext::take_output() {
+std::string TestContext::finish() {
   const std::lock_guard lock(mutex_);
+  finished_ = true;
   return output_.take();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -9,8 +10,9 @@
 #include "exec/capture_buffer.h"
 
 // The test running on a thread: where its output goes and what has gone wrong in it.
-// Threads the test starts may share it, so every member is safe to call from any.
-class TestContext {
+// Threads the test starts share it and may outlive the test, so it is shared, and every
+// member is safe to call from any thread.
+class TestContext : public std::enable_shared_from_this<TestContext> {
  public:
   TestContext(const TestEntry& test, bool capture);
 
@@ -31,7 +33,9 @@ class TestContext {
   // Whether some failure's report contains the text a should_panic test expects.
   bool expected_panic_seen() const;
   std::string first_failure() const;
-  std::string take_output();
+  // What the test wrote. From here on the test is over: what its threads still write
+  // goes straight out, and their failures are reported as coming too late.
+  std::string finish();
 
   // The context of the test running on the calling thread, or null.
   static TestContext* current();
@@ -47,6 +51,7 @@ class TestContext {
   std::uint64_t failures_ = 0;
   std::string first_failure_;
   bool expected_panic_seen_ = false;
+  bool finished_ = false;
 };
 
 // Makes `context` current on this thread for the scope's lifetime.

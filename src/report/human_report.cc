@@ -1,5 +1,6 @@
 #include "report/human_report.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -21,6 +22,41 @@ std::size_t columns(std::string_view text) {
 
 }  // namespace
 
+// `text` with control characters escaped (\n, \t, \u{1b}) and bytes that are not
+// UTF-8 as \xFF, so a name cannot break a line or drive the terminal.
+std::string printable(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  while (!text.empty()) {
+    std::uint32_t code_point = 0;
+    const std::size_t length = utf8_sequence(text, code_point);
+    if (length == 0) {
+      const auto byte = static_cast<unsigned char>(text.front());
+      out += "\\x";
+      out += static_cast<char>(std::toupper(kHex[byte >> 4]));
+      out += static_cast<char>(std::toupper(kHex[byte & 0xF]));
+      text.remove_prefix(1);
+      continue;
+    }
+    if (code_point == '\n') {
+      out += "\\n";
+    } else if (code_point == '\t') {
+      out += "\\t";
+    } else if (code_point == '\r') {
+      out += "\\r";
+    } else if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) {
+      out += "\\u{";
+      if (code_point >= 0x10) out += kHex[code_point >> 4];
+      out += kHex[code_point & 0xF];
+      out += '}';
+    } else {
+      out.append(text.substr(0, length));
+    }
+    text.remove_prefix(length);
+  }
+  return out;
+}
+
 IoResult<> write_coloured_word_unflushed(ReportSink& sink, bool color_enabled,
                                          std::string_view word, std::uint32_t colour) {
   const bool colour_codes = color_enabled && sink.is_terminal();
@@ -40,7 +76,7 @@ namespace {
 IoResult<> write_output_blocks(ReportSink& sink, const std::vector<TestOutput>& tests) {
   for (const TestOutput& test : tests) {
     if (test.output.empty()) continue;
-    std::string block = "\n---- " + std::string(test.test->name) + " output ----\n" + test.output;
+    std::string block = "\n---- " + printable(test.test->name) + " output ----\n" + test.output;
     if (block.back() != '\n') block += '\n';
     if (auto written = write_piece(sink, block); !written) return written;
   }
@@ -49,7 +85,7 @@ IoResult<> write_output_blocks(ReportSink& sink, const std::vector<TestOutput>& 
 
 IoResult<> write_names(ReportSink& sink, const std::vector<TestOutput>& tests) {
   for (const TestOutput& test : tests) {
-    if (auto written = write_piece(sink, "    " + std::string(test.test->name) + "\n"); !written) {
+    if (auto written = write_piece(sink, "    " + printable(test.test->name) + "\n"); !written) {
       return written;
     }
   }
@@ -154,7 +190,7 @@ IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunS
 }
 
 std::string shown_name(const TestEntry& test) {
-  std::string name(test.name);
+  std::string name = printable(test.name);
   if (test.should_panic) name += " - should panic";
   return name;
 }
@@ -215,7 +251,7 @@ IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestRes
 }
 
 std::string running_long_line(const TestEntry& test) {
-  return "test " + std::string(test.name) + " has been running for over " +
+  return "test " + printable(test.name) + " has been running for over " +
          std::to_string(kRunningLongSeconds) + " seconds\n";
 }
 

@@ -48,6 +48,10 @@ IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunS
 // "test parser::empty - should panic ... ", the name padded to `name_width` columns.
 std::string result_line_start(const TestEntry& test, std::size_t name_width);
 
+// Text as people see it in the report: control characters escaped (\n, \u{1b}) and
+// bytes that are not UTF-8 as \xFF.
+std::string printable(std::string_view text);
+
 // A test's name as result lines show it: with " - should panic" for such tests.
 std::string shown_name(const TestEntry& test);
 

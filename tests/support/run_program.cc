@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -132,6 +133,12 @@ ProgramRun run_program(const RunOptions& options) {
       const ssize_t got = ::read(entry.fd, buffer, sizeof buffer);
       if (got > 0) {
         (entry.fd == err_pipe[0] ? run.err : run.out).append(buffer, static_cast<std::size_t>(got));
+        if (entry.fd == out_read && options.close_stdout_after != 0 &&
+            run.out.size() >= options.close_stdout_after) {
+          ::close(entry.fd);
+          entry.fd = -1;
+          --open_count;
+        }
         continue;
       }
       if (got < 0 && errno == EINTR) continue;
@@ -145,8 +152,10 @@ ProgramRun run_program(const RunOptions& options) {
     if (entry.fd >= 0) ::close(entry.fd);
   }
   int wait_status = 0;
-  while (::waitpid(pid, &wait_status, 0) == -1 && errno == EINTR) {
+  rusage usage{};
+  while (::wait4(pid, &wait_status, 0, &usage) == -1 && errno == EINTR) {
   }
+  run.max_rss_kib = usage.ru_maxrss;
   if (WIFEXITED(wait_status)) run.status = WEXITSTATUS(wait_status);
   if (WIFSIGNALED(wait_status)) run.signal = WTERMSIG(wait_status);
   return run;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct RunOptions {
   bool close_stderr = false;
   std::string program = RUNNER_PATH;
   std::string cwd;  // empty: the test's own
+  // With a pipe: the reader goes away once it has this many bytes, so writes after that
+  // fail with a broken pipe.
+  std::size_t close_stdout_after = 0;
   // The child is killed after this long; a test that guards against hangs waits less.
   double timeout_seconds = 30.0;
 };
@@ -36,6 +40,7 @@ struct ProgramRun {
   int status = -1;      // exit status when the child exited
   int signal = 0;       // terminating signal when it was killed
   bool timed_out = false;
+  long max_rss_kib = 0;  // the child's peak resident memory
 
   bool exited_with(int expected) const { return signal == 0 && !timed_out && status == expected; }
 };

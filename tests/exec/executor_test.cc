@@ -1,0 +1,115 @@
+#include "exec/executor.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<int> g_running{0};
+std::atomic<int> g_most_running{0};
+
+void sleeps() {
+  const int now = ++g_running;
+  int most = g_most_running.load();
+  while (now > most && !g_most_running.compare_exchange_weak(most, now)) {
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  --g_running;
+}
+
+void fails() { throw std::runtime_error("no"); }
+void passes() {}
+
+// What the main thread is told, in order, as "started name", "long name", "ok name".
+class Recorder final : public ExecutionListener {
+ public:
+  explicit Recorder(int fail_after = -1) : fail_after_(fail_after) {}
+
+  IoResult<> test_started(const TestEntry& test) override { return note("started ", test); }
+  IoResult<> test_timed_out(const TestEntry& test) override { return note("long ", test); }
+  IoResult<> test_finished(TestResult result) override {
+    return note(result.failed() ? "failed " : "ok ", *result.test);
+  }
+
+  std::vector<std::string> events;
+  std::thread::id caller;
+
+ private:
+  IoResult<> note(const char* what, const TestEntry& test) {
+    if (caller == std::thread::id()) caller = std::this_thread::get_id();
+    EXPECT_EQ(caller, std::this_thread::get_id()) << "listener called from two threads";
+    events.push_back(what + std::string(test.name));
+    if (fail_after_ >= 0 && static_cast<int>(events.size()) > fail_after_) {
+      return io_failure(IoError::os(EPIPE));
+    }
+    return {};
+  }
+  int fail_after_;
+};
+
+std::vector<TestEntry> tests_of(std::initializer_list<std::pair<std::string_view, void (*)()>> bodies) {
+  std::vector<TestEntry> tests;
+  for (const auto& [name, body] : bodies) tests.push_back(TestEntry{.name = name, .test_body = body});
+  return tests;
+}
+
+}  // namespace
+
+TEST(ExecutorTest, OneThreadKeepsTheOrder) {
+  const auto tests = tests_of({{"a", passes}, {"b", fails}, {"c", passes}});
+  Recorder recorder;
+  ASSERT_TRUE(execute_tests(tests, ExecutionOptions{}, recorder).has_value());
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"started a", "ok a", "started b", "failed b", "started c", "ok c"}));
+  EXPECT_EQ(recorder.caller, std::this_thread::get_id());
+}
+
+TEST(ExecutorTest, ThreadsRunTestsSideBySide) {
+  const auto tests = tests_of({{"a", sleeps}, {"b", sleeps}, {"c", sleeps}, {"d", sleeps}});
+  ExecutionOptions options;
+  options.threads = 4;
+  g_most_running = 0;
+  Recorder recorder;
+  ASSERT_TRUE(execute_tests(tests, options, recorder).has_value());
+  EXPECT_EQ(recorder.events.size(), 8u);
+  EXPECT_GE(g_most_running.load(), 2);
+  EXPECT_EQ(recorder.caller, std::this_thread::get_id());
+}
+
+TEST(ExecutorTest, FailFastStartsNothingAfterAFailure) {
+  const auto tests = tests_of({{"a", passes}, {"b", fails}, {"c", passes}, {"d", passes}});
+  ExecutionOptions options;
+  options.fail_fast = true;
+  Recorder recorder;
+  ASSERT_TRUE(execute_tests(tests, options, recorder).has_value());
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"started a", "ok a", "started b", "failed b"}));
+}
+
+TEST(ExecutorTest, ARunningLongTestIsNoticedOnceAndGoesOn) {
+  const auto tests = tests_of({{"slow", sleeps}, {"quick", passes}});
+  ExecutionOptions options;
+  options.running_long_nanoseconds = 5'000'000;
+  Recorder recorder;
+  ASSERT_TRUE(execute_tests(tests, options, recorder).has_value());
+  EXPECT_EQ(recorder.events,
+            (std::vector<std::string>{"started slow", "long slow", "ok slow", "started quick", "ok quick"}));
+}
+
+TEST(ExecutorTest, AListenerErrorStopsTheRunAfterTheRunningTests) {
+  std::vector<TestEntry> tests;
+  for (int i = 0; i < 50; ++i) tests.push_back(TestEntry{.name = "t", .test_body = sleeps});
+  for (std::size_t threads : {1u, 3u}) {
+    ExecutionOptions options;
+    options.threads = threads;
+    Recorder recorder(/*fail_after=*/0);
+    const IoResult<> outcome = execute_tests(tests, options, recorder);
+    ASSERT_FALSE(outcome.has_value());
+    EXPECT_EQ(outcome.error(), IoError::os(EPIPE));
+    EXPECT_EQ(recorder.events.size(), 1u);
+    // Every worker has been joined: nothing runs once execute_tests has returned.
+    EXPECT_EQ(g_running.load(), 0);
+  }
+}

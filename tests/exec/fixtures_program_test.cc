@@ -1,0 +1,185 @@
+// Test programs built on the harness, run from outside: hostile names and output in
+// every format, threads, exceptions, floods, fatal endings and broken output.
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kFixtures = FIXTURE_DIR;
+
+ProgramRun run_fixture(const std::string& name, std::vector<std::string> args,
+                       std::vector<std::string> env = {}) {
+  RunOptions options;
+  options.program = kFixtures + "/" + name;
+  options.argv = {name};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.env = std::move(env);
+  options.env.push_back("UNSTABLE_BOOTSTRAP=1");
+  return run_program(options);
+}
+
+// Runs a checking tool on a file; the tool must exist where CI runs.
+ProgramRun run_tool(const std::string& tool, std::vector<std::string> argv) {
+  RunOptions options;
+  options.program = "/usr/bin/" + tool;
+  options.argv = std::move(argv);
+  return run_program(options);
+}
+
+bool tool_missing(const std::string& tool) { return ::access(("/usr/bin/" + tool).c_str(), X_OK) != 0; }
+
+std::size_t count(const std::string& text, const std::string& needle) {
+  std::size_t found = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
+  return found;
+}
+
+}  // namespace
+
+TEST(HostileOutputTest, EveryJsonLineParses) {
+  if (tool_missing("jq")) GTEST_SKIP() << "jq is not installed";
+  TempDir dir;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--format", "json"}, std::vector<std::string>{"--format", "json", "--show-output"},
+        std::vector<std::string>{"--format", "json", "--list"},
+        std::vector<std::string>{"--format", "json", "--report-time", "--include-ignored"}}) {
+    std::vector<std::string> all = {"-Z", "unstable-options"};
+    all.insert(all.end(), args.begin(), args.end());
+    const ProgramRun run = run_fixture("hostile_tests", all);
+    ASSERT_EQ(run.err, "");
+    const std::string events = dir.write("events.json", run.out);
+    // Each line on its own must be an object; -e fails on false or null.
+    const ProgramRun checked = run_tool("jq", {"jq", "-e", "type == \"object\"", events});
+    EXPECT_TRUE(checked.exited_with(0)) << checked.err;
+    EXPECT_EQ(count(checked.out, "true\n"), count(run.out, "\n"));
+  }
+}
+
+TEST(HostileOutputTest, JsonKeepsNamesAndOutputReadable) {
+  if (tool_missing("jq")) GTEST_SKIP() << "jq is not installed";
+  TempDir dir;
+  const ProgramRun run = run_fixture("hostile_tests", {"-Z", "unstable-options", "--format", "json"});
+  const std::string events = dir.write("events.json", run.out);
+  const ProgramRun names = run_tool(
+      "jq", {"jq", "-r", "select(.type == \"test\" and .event == \"failed\") | .name", events});
+  // Invalid bytes read back as U+FFFD, everything else exactly.
+  EXPECT_EQ(names.out, "control::line\nbreak\ttab\x1b[0m\nmarkup::<b>bold</b> & ]]> end\n");
+  const ProgramRun message = run_tool(
+      "jq", {"jq", "-j", "select(.name == \"markup::<b>bold</b> & ]]> end\" and .event == \"failed\") | .stdout",
+             events});
+  EXPECT_TRUE(message.out.starts_with("\"quoted\" <tag attr='x'> & ]]> \x1b[31mred\x1b[0m tab\tcr\rnul" +
+                                      std::string(1, '\0') + " bell\x07 bad\xEF\xBF\xBD\xEF\xBF\xBD cut"))
+      << message.out;
+}
+
+TEST(HostileOutputTest, JunitDocumentIsValid) {
+  if (tool_missing("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  TempDir dir;
+  const ProgramRun run = run_fixture("hostile_tests", {"-Z", "unstable-options", "--format", "junit"});
+  EXPECT_TRUE(run.exited_with(101));
+  const std::string report = dir.write("report.xml", run.out);
+  const ProgramRun parsed =
+      run_tool("xmllint", {"xmllint", "--noout", "--xpath", "count(//testcase)", report});
+  EXPECT_TRUE(parsed.exited_with(0)) << parsed.err;
+  const ProgramRun cases = run_tool("xmllint", {"xmllint", "--xpath", "count(//testcase)", report});
+  EXPECT_EQ(cases.out, "6\n") << cases.err;
+  const ProgramRun names = run_tool(
+      "xmllint", {"xmllint", "--xpath", "string(//testcase[failure][1]/@name)", report});
+  EXPECT_EQ(names.out, "line\nbreak\ttab\xEF\xBF\xBD[0m\n");
+  const std::string schema = std::string(TEST_SOURCE_DIR) + "/../../shared/schemas/junit-10.xsd";
+  if (::access(schema.c_str(), R_OK) == 0) {
+    const ProgramRun validated = run_tool("xmllint", {"xmllint", "--noout", "--schema", schema, report});
+    EXPECT_TRUE(validated.exited_with(0)) << validated.err;
+  }
+}
+
+TEST(HostileOutputTest, PeopleSeeNamesWithoutRawControlCharacters) {
+  const ProgramRun run = run_fixture("hostile_tests", {"--test-threads", "1"});
+  EXPECT_TRUE(run.exited_with(101));
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\ntest control::line\\nbreak\\ttab\\u\{1b\}\[0m +\.\.\. FAILED\n)")))
+      << run.out;
+  EXPECT_NE(run.out.find("    control::line\\nbreak\\ttab\\u{1b}[0m\n"), std::string::npos);
+  // The captured output itself is shown as the test wrote it.
+  EXPECT_NE(run.out.find("\x1b[31mred"), std::string::npos);
+}
+
+TEST(ThreadsAndExceptionsTest, FailuresAreTheirTestsOwn) {
+  for (const char* threads : {"1", "3"}) {
+    const ProgramRun run = run_fixture("thread_tests", {"--test-threads", threads});
+    EXPECT_TRUE(run.exited_with(101));
+    EXPECT_EQ(run.err, "");
+    const std::pair<const char*, const char*> expected[] = {
+        {"threads::check_fails_on_a_started_thread", "from the started thread\n"
+                                                     "tests/exec/fixtures/thread_tests.cc:20: CHECK(1 + 1 == 3) failed\n"
+                                                     "  values: 2 == 3\n"},
+        {"exceptions::not_derived_from_std_exception",
+         "test threw an exception of type (anonymous namespace)::NotAnException\n"},
+        {"exceptions::int", "test threw an exception of type int\n"},
+        {"checks::mixed_signedness", "CHECK(-1 == big) failed\n  values: -1 == 4294967295\n"},
+    };
+    for (const auto& [name, output] : expected) {
+      EXPECT_NE(run.out.find(std::string("---- ") + name + " output ----\n"), std::string::npos) << name;
+      EXPECT_NE(run.out.find(output), std::string::npos) << name;
+    }
+    EXPECT_NE(run.out.find("test threads::async_output_is_captured"), std::string::npos);
+    EXPECT_EQ(run.out.find("from std::async"), std::string::npos) << "passing output is not shown";
+    EXPECT_NE(run.out.find("2 passed; 5 failed"), std::string::npos) << run.out;
+  }
+}
+
+TEST(FatalEndingsTest, TerminateDuringUnwindingNamesTheTest) {
+  const ProgramRun run = run_fixture("unwind_tests", {});
+  EXPECT_EQ(run.signal, SIGABRT);
+  EXPECT_NE(run.out.find("output before the end\n"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err,
+            "\ntest unwinding::destructor_throws ended the process: std::terminate was called while an "
+            "exception of type std::runtime_error was active: thrown from a destructor\n"
+            "fatal runtime error: aborting\n");
+}
+
+TEST(FatalEndingsTest, DuplicateNamesStopTheProgram) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--list"}}) {
+    const ProgramRun run = run_fixture("duplicate_tests", args);
+    EXPECT_TRUE(run.exited_with(101));
+    EXPECT_EQ(run.out, "");
+    EXPECT_TRUE(std::regex_search(run.err, std::regex("two tests are named `twice::same_name`: one defined at "
+                                                      "tests/exec/fixtures/duplicate_tests.cc:5, the other at "
+                                                      "tests/exec/fixtures/duplicate_tests.cc:7\n")))
+        << run.err;
+  }
+}
+
+TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {
+  const ProgramRun run = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=64"});
+  EXPECT_TRUE(run.exited_with(101));
+  // Only the failing test's output is shown: its first and last megabyte, with a note
+  // in place of the rest.
+  EXPECT_NE(run.out.find("---- flood::fails output ----\nfirst line\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\n\[\.\.\. [0-9]+ bytes of output omitted \.\.\.\]\n)")));
+  EXPECT_NE(run.out.find("last line\ntests/exec/fixtures/flood_tests.cc"), std::string::npos);
+  EXPECT_LT(run.out.size(), 3u << 20);
+  // 128 MB were written; the process kept a few megabytes.
+  EXPECT_LT(run.max_rss_kib, 32 * 1024);
+}
+
+TEST(BrokenOutputTest, TheFirstErrorEndsTheRunAndNoTestIsLeftRunning) {
+  for (const char* threads : {"1", "4"}) {
+    RunOptions options;
+    options.program = kFixtures + "/many_tests";
+    options.argv = {"many_tests", "--test-threads", threads};
+    options.close_stdout_after = 4096;
+    options.timeout_seconds = 20;
+    const ProgramRun run = run_program(options);
+    EXPECT_TRUE(run.exited_with(101)) << threads << ": " << run.status << " " << run.signal;
+    EXPECT_EQ(run.err,
+              "error: io error when listing tests: Os { code: 32, kind: BrokenPipe, message: \"Broken pipe\" }\n");
+    EXPECT_LT(run.out.size(), 8192u) << "the run stopped writing at the error";
+  }
+}
