@@ -23,7 +23,8 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& arguments,
   }
   if (auto* error = std::get_if<CommandLineError>(&resolution)) return std::move(*error);
   RunSettings settings = std::get<RunSettings>(std::move(resolution));
-  // Deprecated but still honoured; nothing to do if standard error is gone.
+  // Deprecated but still honoured; nothing to do if standard error is gone. No line end:
+  // tools that read standard error match these exact bytes.
   if (settings.log_file) stderr_write("warning: `--logfile` is deprecated");
   return settings;
 }

@@ -65,7 +65,8 @@ TEST(HostileOutputTest, EveryJsonLineParses) {
 TEST(HostileOutputTest, JsonKeepsNamesAndOutputReadable) {
   if (tool_missing("jq")) GTEST_SKIP() << "jq is not installed";
   TempDir dir;
-  const ProgramRun run = run_fixture("hostile_tests", {"-Z", "unstable-options", "--format", "json"});
+  const ProgramRun run =
+      run_fixture("hostile_tests", {"--test-threads", "1", "-Z", "unstable-options", "--format", "json"});
   const std::string events = dir.write("events.json", run.out);
   const ProgramRun names = run_tool(
       "jq", {"jq", "-r", "select(.type == \"test\" and .event == \"failed\") | .name", events});
@@ -157,6 +158,7 @@ TEST(FatalEndingsTest, DuplicateNamesStopTheProgram) {
 }
 
 TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {
+  const ProgramRun small = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=8"});
   const ProgramRun run = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=64"});
   EXPECT_TRUE(run.exited_with(101));
   // Only the failing test's output is shown: its first and last megabyte, with a note
@@ -165,8 +167,8 @@ TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {
   EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\n\[\.\.\. [0-9]+ bytes of output omitted \.\.\.\]\n)")));
   EXPECT_NE(run.out.find("last line\ntests/exec/fixtures/flood_tests.cc"), std::string::npos);
   EXPECT_LT(run.out.size(), 3u << 20);
-  // 128 MB were written; the process kept a few megabytes.
-  EXPECT_LT(run.max_rss_kib, 32 * 1024);
+  // Eight times the output (128 MB in all) costs no more memory.
+  EXPECT_LT(run.max_rss_kib - small.max_rss_kib, 4 * 1024) << small.max_rss_kib << " KiB, then " << run.max_rss_kib;
 }
 
 TEST(BrokenOutputTest, TheFirstErrorEndsTheRunAndNoTestIsLeftRunning) {
