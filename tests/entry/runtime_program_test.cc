@@ -73,10 +73,17 @@ TEST(RuntimeProgramTest, OutputThatCannotBeWrittenEndsWithStatus101) {
   }
 }
 
-#ifndef RUNNER_SANITIZED
-// The address sanitizer owns SIGSEGV and the allocator in sanitized builds.
+// The address sanitizer owns SIGSEGV and the allocator in sanitized builds: the probes
+// would show its reports, not ours.
+#ifdef RUNNER_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr const char* kSanitizerOwnsFault = "the address sanitizer handles this fault itself";
 
 TEST(RuntimeProgramTest, StackOverflowIsReportedAndAborts) {
+  if (kSanitized) GTEST_SKIP() << kSanitizerOwnsFault;
   RunOptions options;
   options.program = STACK_OVERFLOW_PROBE;
   const ProgramRun run = run_program(options);
@@ -87,6 +94,7 @@ TEST(RuntimeProgramTest, StackOverflowIsReportedAndAborts) {
 }
 
 TEST(RuntimeProgramTest, OtherFaultsKeepTheDefaultDisposition) {
+  if (kSanitized) GTEST_SKIP() << kSanitizerOwnsFault;
   RunOptions options;
   options.program = BAD_ADDRESS_PROBE;
   const ProgramRun run = run_program(options);
@@ -95,11 +103,10 @@ TEST(RuntimeProgramTest, OtherFaultsKeepTheDefaultDisposition) {
 }
 
 TEST(RuntimeProgramTest, ExhaustedMemoryIsReportedAndAborts) {
+  if (kSanitized) GTEST_SKIP() << kSanitizerOwnsFault;
   RunOptions options;
   options.program = OOM_PROBE;
   const ProgramRun run = run_program(options);
   EXPECT_EQ(run.signal, SIGABRT);
   EXPECT_EQ(run.err, "memory allocation of 4611686018427387904 bytes failed\n");
 }
-
-#endif
