@@ -23,7 +23,7 @@ class PrettyWriter final : public ReportWriter {
   ReportSink sink_;
   bool color_enabled_;
   // Read only by per-test lines, which an empty registry never produces.
-  std::size_t name_width_;
-  bool multithreaded_;
+  [[maybe_unused]] std::size_t name_width_;
+  [[maybe_unused]] bool multithreaded_;
   std::optional<TimeThresholds> time_thresholds_;
 };
