@@ -7,11 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-command -v valgrind >/dev/null || {
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq valgrind
-}
+. .ci/packages.sh
+provide build memcheck
 
 [ -f build/default/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target runner >/dev/null
