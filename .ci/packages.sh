@@ -62,11 +62,11 @@ setup_failed() {
 # install_packages PACKAGE...: installs them without removing anything.
 install_packages() {
   [ $# -gt 0 ] || return 0
-  mkdir -p "$(dirname "$setup_log")"
   if [ "$(id -u)" -ne 0 ]; then
     echo "missing packages: $*; as root: apt-get install --no-remove $*" >&2
     return 1
   fi
+  mkdir -p "$(dirname "$setup_log")"
   apt_update || return
   apt_quietly install -y --no-remove "$@" || setup_failed "installing $* failed" || return
 }
