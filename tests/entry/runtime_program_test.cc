@@ -31,8 +31,12 @@ TEST(RuntimeProgramTest, ArgumentThatIsNotUtf8IsFatalEvenWithHelp) {
 TEST(RuntimeProgramTest, BacktraceReplacesTheNoteWhenSwitchedOn) {
   const ProgramRun on = run_runner({"\xfe"}, {"RUNNER_BACKTRACE=1"});
   EXPECT_TRUE(on.exited_with(101));
+  EXPECT_TRUE(std::regex_search(on.err, kPanicHead)) << on.err;
   EXPECT_NE(on.err.find("\\xFE\"\nstack backtrace:\n"), std::string::npos) << on.err;
   EXPECT_EQ(on.err.find("note: "), std::string::npos) << on.err;
+  // Symbolised from runner's own debug information: the function that refused the argument.
+  const std::regex frame(R"(\n +\d+: read_arguments\b[^\n]*\n +at src/entry/run_harness\.cc:\d+\n)");
+  EXPECT_TRUE(std::regex_search(on.err, frame)) << on.err;
 
   const ProgramRun off = run_runner({"\xfe"}, {"RUNNER_BACKTRACE=0"});
   EXPECT_TRUE(off.err.ends_with(kNote)) << off.err;
