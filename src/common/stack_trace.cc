@@ -1,14 +1,13 @@
 #include "common/stack_trace.h"
 
 #include <cxxabi.h>
+#include <execinfo.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <vector>
-
-#include <execinfo.h>
 
 // GCC ships libbacktrace with its runtime; a compiler without it (the fuzz build's clang)
 // gets bare addresses.
