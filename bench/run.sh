@@ -10,6 +10,9 @@
 # falls on every command alike; default 10) and BENCH_WARMUP (default 10 per pass)
 # trade time for precision. Everything is built under build/bench.
 set -euo pipefail
+# Only installing what is missing needs root; say so before anything runs.
+[ "$(id -u)" -eq 0 ] ||
+  echo "bench/run.sh: not running as root: it stops if a tool it needs must be installed" >&2
 cd "$(dirname "$0")/.."
 root=$PWD
 bench=$root/bench
@@ -40,9 +43,8 @@ if ! command -v gcc >/dev/null || [ "$(gcc -print-file-name=libc.a)" = libc.a ];
 fi
 if [ ${#need[@]} -gt 0 ]; then
   say "installing ${need[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -o DPkg::Lock::Timeout=600 update -qq
-  apt-get -o DPkg::Lock::Timeout=600 install -y -qq "${need[@]}" >/dev/null
+  . .ci/packages.sh
+  install_packages "${need[@]}"
 fi
 
 # ---------------------------------------------------------------- builds

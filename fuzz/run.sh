@@ -14,15 +14,8 @@ seconds=${1:-60}
 shift || true
 case $seconds in '' | *[!0-9]*) echo "usage: fuzz/run.sh [seconds-per-target] [target...]" >&2; exit 2 ;; esac
 
-needed=()
-command -v clang++-16 >/dev/null || needed+=(clang-16)
-[ -e /usr/lib/llvm-16/lib/clang/16/lib/linux/libclang_rt.fuzzer-x86_64.a ] || needed+=(libclang-rt-16-dev)
-[ -e /usr/lib/llvm-16/include/c++/v1/expected ] || needed+=(libc++-16-dev libc++abi-16-dev)
-if [ ${#needed[@]} -gt 0 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq "${needed[@]}"
-fi
+. .ci/packages.sh
+provide fuzz
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz

@@ -7,11 +7,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-command -v valgrind >/dev/null || {
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq valgrind
-}
+. .ci/packages.sh
+provide build memcheck
 
 [ -f build/default/build.ninja ] || cmake --preset default >/dev/null
 cmake --build --preset default --target runner >/dev/null
@@ -76,6 +73,12 @@ check list 0 -- --list
 check help 0 -- --help
 check option_error 101 -- --bogus
 check invalid_utf8_argument 101 -- $'\xff'
+check invalid_utf8_argument_with_backtrace 101 RUNNER_BACKTRACE=1 -- $'\xff'
+# Only worth its name if the debug information was read and the frames named.
+if ! grep -q '^ *[0-9]*: read_arguments' "$logs/invalid_utf8_argument_with_backtrace.err"; then
+  failed=$((failed + 1))
+  echo "FAIL invalid_utf8_argument_with_backtrace: no symbolised frame in its report"
+fi
 check malformed_test_threads 101 TEST_THREADS=abc --
 check log_file_missing_directory 101 -- --logfile "$logs/missing/log.txt"
 check terminal_colour 0 TERM=vg-colour "TERMINFO=$terminfo" -- --color always

@@ -1,6 +1,5 @@
 #include "common/fatal.h"
 
-#include <execinfo.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/stack_trace.h"
 #include "common/standard_output.h"
 
 namespace {
@@ -20,13 +20,6 @@ thread_local const char* t_name = "<unnamed>";
 bool backtrace_enabled() {
   const char* value = std::getenv(kBacktraceVariable.data());
   return value != nullptr && std::strcmp(value, "0") != 0;
-}
-
-void write_backtrace() {
-  stderr_write("stack backtrace:\n");
-  void* frames[64];
-  const int count = ::backtrace(frames, 64);
-  ::backtrace_symbols_fd(frames, count, STDERR_FILENO);
 }
 
 }  // namespace
@@ -56,8 +49,8 @@ void default_report(const FatalReport& report) {
     text += kBacktraceVariable;
     text += "=1` environment variable to display a backtrace\n";
   }
+  if (with_backtrace) text += "stack backtrace:\n" + stack_trace();
   stderr_write(text);
-  if (with_backtrace) write_backtrace();
 }
 
 void fatal(std::string_view message, std::source_location location) {

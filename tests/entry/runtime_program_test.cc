@@ -32,8 +32,12 @@ TEST(RuntimeProgramTest, ArgumentThatIsNotUtf8IsFatalEvenWithHelp) {
 TEST(RuntimeProgramTest, BacktraceReplacesTheNoteWhenSwitchedOn) {
   const ProgramRun on = run_runner({"\xfe"}, {"RUNNER_BACKTRACE=1"});
   EXPECT_TRUE(on.exited_with(101));
+  EXPECT_TRUE(std::regex_search(on.err, kPanicHead)) << on.err;
   EXPECT_NE(on.err.find("\\xFE\"\nstack backtrace:\n"), std::string::npos) << on.err;
   EXPECT_EQ(on.err.find("note: "), std::string::npos) << on.err;
+  // Symbolised from runner's own debug information: the function that refused the argument.
+  const std::regex frame(R"(\n +\d+: read_arguments\b[^\n]*\n +at src/entry/run_harness\.cc:\d+\n)");
+  EXPECT_TRUE(std::regex_search(on.err, frame)) << on.err;
 
   const ProgramRun off = run_runner({"\xfe"}, {"RUNNER_BACKTRACE=0"});
   EXPECT_TRUE(off.err.ends_with(kNote)) << off.err;
@@ -72,10 +76,17 @@ TEST(RuntimeProgramTest, OutputThatCannotBeWrittenEndsWithStatus101) {
   }
 }
 
-#ifndef RUNNER_SANITIZED
-// The address sanitizer owns SIGSEGV and the allocator in sanitized builds.
+// The address sanitizer owns SIGSEGV and the allocator in sanitized builds: the probes
+// would show its reports, not ours.
+#ifdef RUNNER_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+constexpr const char* kSanitizerOwnsFault = "the address sanitizer handles this fault itself";
 
 TEST(RuntimeProgramTest, StackOverflowIsReportedAndAborts) {
+  if (kSanitized) GTEST_SKIP() << kSanitizerOwnsFault;
   RunOptions options;
   options.program = STACK_OVERFLOW_PROBE;
   const ProgramRun run = run_program(options);
@@ -86,6 +97,7 @@ TEST(RuntimeProgramTest, StackOverflowIsReportedAndAborts) {
 }
 
 TEST(RuntimeProgramTest, OtherFaultsKeepTheDefaultDisposition) {
+  if (kSanitized) GTEST_SKIP() << kSanitizerOwnsFault;
   RunOptions options;
   options.program = BAD_ADDRESS_PROBE;
   const ProgramRun run = run_program(options);
@@ -94,11 +106,10 @@ TEST(RuntimeProgramTest, OtherFaultsKeepTheDefaultDisposition) {
 }
 
 TEST(RuntimeProgramTest, ExhaustedMemoryIsReportedAndAborts) {
+  if (kSanitized) GTEST_SKIP() << kSanitizerOwnsFault;
   RunOptions options;
   options.program = OOM_PROBE;
   const ProgramRun run = run_program(options);
   EXPECT_EQ(run.signal, SIGABRT);
   EXPECT_EQ(run.err, "memory allocation of 4611686018427387904 bytes failed\n");
 }
-
-#endif

@@ -9,6 +9,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -33,8 +34,6 @@ ProgramRun run_tool(const std::string& tool, std::vector<std::string> argv) {
   return run_program(options);
 }
 
-bool tool_missing(const std::string& tool) { return ::access(("/usr/bin/" + tool).c_str(), X_OK) != 0; }
-
 std::size_t count(const std::string& text, const std::string& needle) {
   std::size_t found = 0;
   for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
@@ -44,7 +43,7 @@ std::size_t count(const std::string& text, const std::string& needle) {
 }  // namespace
 
 TEST(HostileOutputTest, EveryJsonLineParses) {
-  if (tool_missing("jq")) GTEST_SKIP() << "jq is not installed";
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
   TempDir dir;
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--format", "json"}, std::vector<std::string>{"--format", "json", "--show-output"},
@@ -63,7 +62,7 @@ TEST(HostileOutputTest, EveryJsonLineParses) {
 }
 
 TEST(HostileOutputTest, JsonKeepsNamesAndOutputReadable) {
-  if (tool_missing("jq")) GTEST_SKIP() << "jq is not installed";
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
   TempDir dir;
   const ProgramRun run =
       run_fixture("hostile_tests", {"--test-threads", "1", "-Z", "unstable-options", "--format", "json"});
@@ -81,9 +80,10 @@ TEST(HostileOutputTest, JsonKeepsNamesAndOutputReadable) {
 }
 
 TEST(HostileOutputTest, JunitDocumentIsValid) {
-  if (tool_missing("xmllint")) GTEST_SKIP() << "xmllint is not installed";
+  ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
   TempDir dir;
-  const ProgramRun run = run_fixture("hostile_tests", {"-Z", "unstable-options", "--format", "junit"});
+  const ProgramRun run =
+      run_fixture("hostile_tests", {"--test-threads", "1", "-Z", "unstable-options", "--format", "junit"});
   EXPECT_TRUE(run.exited_with(101));
   const std::string report = dir.write("report.xml", run.out);
   const ProgramRun parsed =
@@ -94,11 +94,17 @@ TEST(HostileOutputTest, JunitDocumentIsValid) {
   const ProgramRun names = run_tool(
       "xmllint", {"xmllint", "--xpath", "string(//testcase[failure][1]/@name)", report});
   EXPECT_EQ(names.out, "line\nbreak\ttab\xEF\xBF\xBD[0m\n");
-  const std::string schema = std::string(TEST_SOURCE_DIR) + "/../../shared/schemas/junit-10.xsd";
-  if (::access(schema.c_str(), R_OK) == 0) {
-    const ProgramRun validated = run_tool("xmllint", {"xmllint", "--noout", "--schema", schema, report});
-    EXPECT_TRUE(validated.exited_with(0)) << validated.err;
-  }
+}
+
+TEST(HostileOutputTest, JunitDocumentMatchesTheSchema) {
+  const std::string schema = junit_schema();
+  if (schema.empty()) GTEST_SKIP() << "no JUnit schema in shared/schemas beside the checkout";
+  ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
+  TempDir dir;
+  const std::string report =
+      dir.write("report.xml", run_fixture("hostile_tests", {"-Z", "unstable-options", "--format", "junit"}).out);
+  const ProgramRun validated = run_tool("xmllint", {"xmllint", "--noout", "--schema", schema, report});
+  EXPECT_TRUE(validated.exited_with(0)) << validated.err;
 }
 
 TEST(HostileOutputTest, PeopleSeeNamesWithoutRawControlCharacters) {

@@ -10,6 +10,7 @@
 #include "support/golden.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -37,6 +38,17 @@ void run_golden_case(const Case& c) {
   EXPECT_EQ(run.err, "") << shown;
   SCOPED_TRACE(shown);
   expect_golden(mask_elapsed(run.out), std::string("report/golden/") + c.golden);
+}
+
+// Writes a JUnit report into `dir` and returns its path.
+std::string junit_report(const TempDir& dir) {
+  RunOptions options;
+  options.argv = {"runner", "-Z", "unstable-options", "--format", "junit"};
+  options.env = {kBootstrap};
+  options.stdout_mode = StdoutMode::File;
+  options.stdout_path = dir / "report.xml";
+  EXPECT_TRUE(run_program(options).exited_with(0));
+  return options.stdout_path;
 }
 
 }  // namespace
@@ -112,7 +124,7 @@ TEST(FormatProgramTest, ShuffleWithoutSeedShowsTheWallClock) {
 }
 
 TEST(FormatProgramTest, JsonLinesParseAsObjects) {
-  if (::access("/usr/bin/jq", X_OK) != 0) GTEST_SKIP() << "jq is not installed";
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
   TempDir dir;
   for (const std::vector<std::string>& args :
        {unstable({"--format", "json", "--shuffle-seed", "7"}), unstable({"--format", "json", "--list"})}) {
@@ -133,26 +145,27 @@ TEST(FormatProgramTest, JsonLinesParseAsObjects) {
 }
 
 TEST(FormatProgramTest, JunitDocumentIsValid) {
-  if (::access("/usr/bin/xmllint", X_OK) != 0) GTEST_SKIP() << "xmllint is not installed";
+  ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
   TempDir dir;
-  RunOptions options;
-  options.argv = {"runner", "-Z", "unstable-options", "--format", "junit"};
-  options.env = {kBootstrap};
-  options.stdout_mode = StdoutMode::File;
-  options.stdout_path = dir / "report.xml";
-  ASSERT_TRUE(run_program(options).exited_with(0));
   RunOptions lint;
   lint.program = "/usr/bin/xmllint";
   lint.argv = {"xmllint", "--noout", "--xpath",
                "/testsuites/testsuite/*[1][self::system-out]/following-sibling::*[1][self::system-err]",
-               options.stdout_path};
+               junit_report(dir)};
   EXPECT_TRUE(run_program(lint).exited_with(0));
-  const std::string schema = std::string(TEST_SOURCE_DIR) + "/../../shared/schemas/junit-10.xsd";
-  if (::access(schema.c_str(), R_OK) == 0) {
-    lint.argv = {"xmllint", "--noout", "--schema", schema, options.stdout_path};
-    const ProgramRun validated = run_program(lint);
-    EXPECT_TRUE(validated.exited_with(0)) << validated.err;
-  }
+}
+
+TEST(FormatProgramTest, JunitDocumentMatchesTheSchema) {
+  // The schema lives in shared/ beside the checkout, which a clone may lack.
+  const std::string schema = junit_schema();
+  if (schema.empty()) GTEST_SKIP() << "no JUnit schema in shared/schemas beside the checkout";
+  ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
+  TempDir dir;
+  RunOptions lint;
+  lint.program = "/usr/bin/xmllint";
+  lint.argv = {"xmllint", "--noout", "--schema", schema, junit_report(dir)};
+  const ProgramRun validated = run_program(lint);
+  EXPECT_TRUE(validated.exited_with(0)) << validated.err;
 }
 
 TEST(FormatProgramTest, LogFileIsCreatedEmptyOrTruncated) {

@@ -151,13 +151,15 @@ TEST(RealEntryTest, CompiledFixtures) {
   EXPECT_EQ(sink.colour_count(), 16777216u);
 }
 
-// The descriptions installed on this machine, where present.
+// The descriptions installed on this machine.
 class InstalledEntryTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(InstalledEntryTest, ReadsAndExpands) {
   const MapEnvironment environment{{"TERMINFO_DIRS", "/lib/terminfo:/usr/share/terminfo"}};
   const std::optional<std::string> path = find_terminal_entry(GetParam(), environment);
-  if (!path) GTEST_SKIP() << GetParam() << " is not installed";
+  // All ship with Debian's ncurses-base, but for xterm-direct in ncurses-term; the README
+  // lists both, so a missing one fails rather than passing unseen.
+  ASSERT_TRUE(path) << GetParam() << " is not installed (Debian: ncurses-base, ncurses-term)";
   const ParsedEntry entry = read_compiled_entry(*path);
   ASSERT_TRUE(entry) << entry.error();
   ASSERT_FALSE(entry->names.empty());
