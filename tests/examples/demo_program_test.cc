@@ -122,5 +122,5 @@ TEST(DemoProgramTest, ASeedGivesTheSameOrderEveryTime) {
   };
   EXPECT_EQ(order("42"), order("42"));
   EXPECT_NE(order("42"), order("43"));
-  EXPECT_EQ(order("42").size(), 11u);
+  EXPECT_EQ(order("42").size(), 21u);
 }

@@ -142,13 +142,23 @@ TEST(ThreadsAndExceptionsTest, FailuresAreTheirTestsOwn) {
 }
 
 TEST(FatalEndingsTest, TerminateDuringUnwindingNamesTheTest) {
-  const ProgramRun run = run_fixture("unwind_tests", {});
-  EXPECT_EQ(run.signal, SIGABRT);
-  EXPECT_NE(run.out.find("output before the end\n"), std::string::npos) << run.out;
-  EXPECT_EQ(run.err,
-            "\ntest unwinding::destructor_throws ended the process: std::terminate was called while an "
-            "exception of type std::runtime_error was active: thrown from a destructor\n"
-            "fatal runtime error: aborting\n");
+  const std::string report =
+      "\ntest unwinding::destructor_throws ended the process: std::terminate was called while an "
+      "exception of type std::runtime_error was active: thrown from a destructor\n"
+      "fatal runtime error: aborting\n";
+  // In-process, the whole run ends with the test.
+  const ProgramRun alone = run_fixture("unwind_tests", {"-Z", "unstable-options", "--force-run-in-process"});
+  EXPECT_EQ(alone.signal, SIGABRT);
+  EXPECT_NE(alone.out.find("output before the end\n"), std::string::npos) << alone.out;
+  EXPECT_EQ(alone.err, report);
+  // In its own process, the test fails with all of that as its output, and the run ends.
+  const ProgramRun isolated = run_fixture("unwind_tests", {});
+  EXPECT_TRUE(isolated.exited_with(101));
+  EXPECT_EQ(isolated.err, "");
+  EXPECT_NE(isolated.out.find("---- unwinding::destructor_throws output ----\noutput before the end\n" + report +
+                              "test ended its process: signal SIGABRT (Aborted)\n"),
+            std::string::npos)
+      << isolated.out;
 }
 
 TEST(FatalEndingsTest, DuplicateNamesStopTheProgram) {

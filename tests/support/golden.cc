@@ -27,7 +27,9 @@ std::string mask_times(std::string text) {
   static const std::regex junit_time(R"( time="[0-9.]+")");
   static const std::regex bench_line(R"(bench: +[0-9,.]+ ns/iter \(\+/- [0-9,.]+\))");
   static const std::regex bench_json(R"("median": [0-9.]+, "deviation": [0-9.]+, "iterations": [0-9]+)");
+  static const std::regex thread_id(R"((thread (?:'|&apos;)[^'&\n]*(?:'|&apos;)) \([0-9]+\))");
   text = mask_elapsed(std::move(text));
+  text = std::regex_replace(text, thread_id, "$1 ({tid})");
   text = std::regex_replace(text, test_time, "<{seconds}s>");
   text = std::regex_replace(text, junit_time, " time=\"{seconds}\"");
   text = std::regex_replace(text, bench_line, "bench: {median} ns/iter (+/- {spread})");

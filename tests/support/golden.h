@@ -13,5 +13,5 @@ std::string golden_text(const std::string& path);
 
 // Replaces what varies between runs by placeholders: the elapsed time of a run
 // ("finished in {seconds}s", "exec_time"), per-test times (<{seconds}s>, JUnit time
-// attributes) and benchmark figures.
+// attributes), benchmark figures and thread ids.
 std::string mask_times(std::string text);
