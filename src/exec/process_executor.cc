@@ -37,11 +37,44 @@ std::atomic<pid_t> g_worker_groups[kMaxWorkers];
 struct sigaction g_previous_int;
 struct sigaction g_previous_term;
 
+// Kills every child of this process, adopted ones included, as /proc lists them, and
+// reaps it. Only system calls and fixed buffers: it also runs in a signal handler.
+void end_child_processes() {
+  char path[64] = "/proc/self/task/";
+  char digits[24];
+  int length = 0;
+  for (pid_t pid = ::getpid(); pid > 0; pid /= 10) digits[length++] = static_cast<char>('0' + pid % 10);
+  std::size_t at = std::strlen(path);
+  while (length > 0) path[at++] = digits[--length];
+  std::memcpy(path + at, "/children", 10);
+  // A child that ends while the list is read may have left one of its own to us: look again.
+  for (int round = 0; round < 8; ++round) {
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd == -1) return;
+    char list[4096];
+    const ssize_t got = ::read(fd, list, sizeof list - 1);
+    ::close(fd);
+    if (got <= 0) return;
+    pid_t pid = 0;
+    for (ssize_t i = 0; i <= got; ++i) {
+      if (i < got && list[i] >= '0' && list[i] <= '9') {
+        pid = pid * 10 + (list[i] - '0');
+      } else if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        while (::waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
+        }
+        pid = 0;
+      }
+    }
+  }
+}
+
 void end_workers_and_reraise(int signal_number) {
   for (std::atomic<pid_t>& group : g_worker_groups) {
     const pid_t pid = group.load();
     if (pid > 0) ::kill(-pid, SIGKILL);
   }
+  end_child_processes();
   ::signal(signal_number, SIG_DFL);
   ::raise(signal_number);
 }
@@ -58,32 +91,6 @@ std::string exit_description(int status) {
 }
 
 int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-
-// Every child of this process, adopted ones included, as /proc lists them.
-std::vector<pid_t> child_processes() {
-  std::vector<pid_t> children;
-  const std::string path = "/proc/self/task/" + std::to_string(::getpid()) + "/children";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd == -1) return children;
-  std::string text;
-  char buffer[4096];
-  for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<std::size_t>(got));
-  ::close(fd);
-  pid_t pid = 0;
-  bool digits = false;
-  for (const char c : text) {
-    if (c >= '0' && c <= '9') {
-      pid = pid * 10 + (c - '0');
-      digits = true;
-    } else if (digits) {
-      children.push_back(pid);
-      pid = 0;
-      digits = false;
-    }
-  }
-  if (digits) children.push_back(pid);
-  return children;
-}
 
 struct Worker {
   pid_t pid = -1;
@@ -108,11 +115,7 @@ class ProcessExecution {
   ~ProcessExecution() {
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) end_worker(slot);
     // Processes the tests started and left behind, adopted once their parents ended.
-    for (const pid_t pid : child_processes()) {
-      ::kill(pid, SIGKILL);
-      while (::waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
-      }
-    }
+    end_child_processes();
     if (signals_installed_) {
       ::sigaction(SIGINT, &g_previous_int, nullptr);
       ::sigaction(SIGTERM, &g_previous_term, nullptr);
@@ -352,15 +355,16 @@ class ProcessExecution {
     const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     if (current != 0 && !finished_[current - 1]) {
       const std::uint64_t position = current - 1;
+      const Elapsed time = elapsed_since(shared.started.load());
       if (worker.stopped_for_time) {
         const ThresholdPair pair = thresholds_for(*options_.test.thresholds, tests_[position].kind);
         fail(position,
              "test did not finish within " + std::to_string(pair.critical_ms * kHardLimitFactor) +
                  " ms, ten times its critical time, and was stopped",
-             worker.reader->rest(), TestOutcome::TimeLimitExceeded);
+             worker.reader->rest(), TestOutcome::TimeLimitExceeded, time);
       } else {
         fail(position, "test ended its process: " + exit_description(status), worker.reader->rest(),
-             TestOutcome::Failed);
+             TestOutcome::Failed, time);
       }
     } else if (!clean && worker.reported == 0) {
       // Ended before running anything; the test it would have run takes the blame, so a
@@ -429,10 +433,12 @@ class ProcessExecution {
     if (outcome_) report(listener_->test_finished(std::move(result)));
   }
 
-  void fail(std::uint64_t position, std::string message, std::string output, TestOutcome outcome) {
+  void fail(std::uint64_t position, std::string message, std::string output, TestOutcome outcome,
+            Elapsed time = {}) {
     TestResult result;
     result.test = &tests_[position];
     result.outcome = outcome;
+    result.exec_time = time;
     if (!output.empty() && output.back() != '\n') output += '\n';
     output += message + "\n";
     result.message = std::move(message);

@@ -56,7 +56,7 @@ TEST(DemoGoldenTest, EveryFormatAndMode) {
       {with(unstable, {"--format", "json", "--show-output"}), "run_json_show_output.txt", 101},
       {with(unstable, {"--report-time"}), "run_pretty_report_time.txt", 101},
       {with(unstable, {"--format", "json", "--report-time"}), "run_json_report_time.txt", 101},
-      {with(unstable, {"--ensure-time"}), "run_pretty_ensure_time.txt", 101, {"TEST_TIME_UNIT=20,30"}},
+      {with(unstable, {"--ensure-time", "timing", "arithmetic"}), "run_pretty_ensure_time.txt", 101, {"TEST_TIME_UNIT=20,50"}},
       {with(serial, {"--ignored"}), "run_pretty_ignored.txt", 101},
       {with(serial, {"--include-ignored", "output"}), "run_pretty_include_ignored.txt", 101},
       {with(serial, {"arithmetic::adds", "--exact", "--skip", "output"}), "run_pretty_exact.txt", 0},

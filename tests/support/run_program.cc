@@ -104,6 +104,10 @@ ProgramRun run_program(const RunOptions& options) {
       ::close(1);
     }
     move_fd(err_fd, 2);
+    if (options.max_open_files > 0) {
+      const rlimit limit{static_cast<rlim_t>(options.max_open_files), static_cast<rlim_t>(options.max_open_files)};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) child_fail("setrlimit");
+    }
     if (options.close_stdin) ::close(0);
     if (options.close_stderr) ::close(2);
     ::execve(options.program.c_str(), argv.data(), envp.data());
@@ -117,10 +121,16 @@ ProgramRun run_program(const RunOptions& options) {
   std::vector<pollfd> fds;
   fds.push_back({err_pipe[0], POLLIN, 0});
   if (out_read != -1) fds.push_back({out_read, POLLIN, 0});
-  const double deadline = now_seconds() + options.timeout_seconds;
+  const double started = now_seconds();
+  const double deadline = started + options.timeout_seconds;
+  bool signalled = options.signal_after_seconds <= 0;
   std::size_t open_count = fds.size();
   while (open_count > 0) {
-    const int ready = ::poll(fds.data(), fds.size(), 200);
+    const int ready = ::poll(fds.data(), fds.size(), signalled ? 200 : 20);
+    if (!signalled && now_seconds() - started >= options.signal_after_seconds) {
+      ::kill(pid, options.send_signal);
+      signalled = true;
+    }
     if (ready < 0 && errno != EINTR) break;
     if (now_seconds() > deadline) {
       ::kill(pid, SIGKILL);

@@ -30,6 +30,11 @@ struct RunOptions {
   // With a pipe: the reader goes away once it has this many bytes, so writes after that
   // fail with a broken pipe.
   std::size_t close_stdout_after = 0;
+  // Descriptors the child may have open (RLIMIT_NOFILE); 0 leaves the limit alone.
+  long max_open_files = 0;
+  // Sends `send_signal` to the child this long after it started; 0 sends nothing.
+  double signal_after_seconds = 0;
+  int send_signal = 0;
   // The child is killed after this long; a test that guards against hangs waits less.
   double timeout_seconds = 30.0;
 };

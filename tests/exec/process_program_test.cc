@@ -1,0 +1,124 @@
+// Tests run in worker processes: whatever a test does to its process, it fails or
+// passes alone, the run goes on, and nothing is left behind on any way out.
+
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+const std::string kFixtures = FIXTURE_DIR;
+
+RunOptions process_tests(std::vector<std::string> args, std::vector<std::string> env = {}) {
+  RunOptions options;
+  options.program = kFixtures + "/process_tests";
+  options.argv = {"process_tests", "-Z", "unstable-options"};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.env = std::move(env);
+  options.env.push_back("UNSTABLE_BOOTSTRAP=1");
+  options.env.push_back("PATH=/usr/bin:/bin");
+  return options;
+}
+
+// The result event of `name` in a JSON run. Plain searching: the lines can be megabytes.
+std::string result_line(const std::string& events, const std::string& name) {
+  const std::string named = "\"name\": \"" + name + "\"";
+  for (std::size_t start = 0; start < events.size();) {
+    const std::size_t end = events.find('\n', start);
+    const std::string_view line = std::string_view(events).substr(start, end - start);
+    if (line.starts_with("{ \"type\": \"test\", \"event\": \"") &&
+        !line.starts_with("{ \"type\": \"test\", \"event\": \"started\"") &&
+        line.find(named) != std::string_view::npos) {
+      return std::string(line);
+    }
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return "<no result for " + name + ">";
+}
+
+bool running(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const std::size_t state = text.rfind(')') + 2;
+  return state < text.size() && text[state] != 'Z';
+}
+
+std::vector<pid_t> pids_in(const std::string& path) {
+  std::vector<pid_t> pids;
+  std::ifstream file(path);
+  for (pid_t pid; file >> pid;) pids.push_back(pid);
+  return pids;
+}
+
+}  // namespace
+
+TEST(ProcessIsolationTest, EveryMisbehaviourStaysWithItsTest) {
+  for (const char* threads : {"1", "3"}) {
+    TempDir dir;
+    RunOptions options = process_tests({"--format", "json", "--ensure-time", "--test-threads", threads},
+                                       {"TEST_TIME_UNIT=200,400", "LEFT_BEHIND=" + dir / "left"});
+    const ProgramRun run = run_program(options);
+    SCOPED_TRACE(std::string("threads ") + threads);
+    EXPECT_TRUE(run.exited_with(101)) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::pair<const char*, const char*> expected[] = {
+        {"process::blocks_and_ignores_signals", R"("event": "ok")"},
+        {"process::leaves_a_child_holding_the_output", R"("event": "ok")"},
+        {"process::leaves_a_child_in_a_session_of_its_own", R"("event": "ok")"},
+        {"process::closes_the_standard_descriptors", R"("message": "tests/exec/fixtures/process_tests.cc:)"},
+        // The next test in the same worker has its descriptors back.
+        {"process::runs_after_the_descriptors_were_closed", R"("stdout": "stdout works again\nstderr too\n)"},
+        {"process::floods_both_streams", R"(bytes of output omitted ...]\n)"},
+        {"process::hangs",
+         R"("reason": "time limit exceeded", "message": "test did not finish within 4000 ms, ten times its critical time, and was stopped")"},
+        {"process::writes_bytes_that_are_not_utf8", R"("stdout": "bad \ufffd\ufffd bytes\n)"},
+        {"process::dies_of_sigpipe", R"x("message": "test ended its process: signal SIGPIPE (Broken pipe)")x"},
+    };
+    for (const auto& [name, part] : expected) {
+      const std::string line = result_line(run.out, name);
+      EXPECT_NE(line.find(part), std::string::npos) << line;
+    }
+    EXPECT_LT(run.out.size(), 8u << 20) << "a flood is cut to what the report shows";
+    const std::vector<pid_t> left = pids_in(dir / "left");
+    EXPECT_EQ(left.size(), 3u);
+    for (const pid_t pid : left) EXPECT_FALSE(running(pid)) << pid << " was left running";
+  }
+}
+
+TEST(ProcessIsolationTest, SigtermToTheHarnessEndsEveryProcess) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    TempDir dir;
+    RunOptions options =
+        process_tests({"--test-threads", "3", "leaves", "hangs"}, {"LEFT_BEHIND=" + dir / "left"});
+    options.signal_after_seconds = 1;
+    options.send_signal = signal_number;
+    const ProgramRun run = run_program(options);
+    EXPECT_EQ(run.signal, signal_number);
+    const std::vector<pid_t> left = pids_in(dir / "left");
+    EXPECT_EQ(left.size(), 3u) << "the sleepers and the hanging test's worker";
+    for (const pid_t pid : left) EXPECT_FALSE(running(pid)) << pid << " was left running";
+  }
+}
+
+TEST(ProcessIsolationTest, AWorkerThatCannotStartFailsItsTestAndTheRunGoesOn) {
+  // Room for the standard descriptors and the shared plan, none for a worker's pipe.
+  RunOptions options = process_tests({"--test-threads", "1", "descriptors"});
+  options.max_open_files = 5;
+  const ProgramRun run = run_program(options);
+  EXPECT_TRUE(run.exited_with(101)) << run.err;
+  const std::string cause =
+      "could not start a process for the test: Os { code: 24, kind: Uncategorized, message: \"Too many open "
+      "files\" }\n";
+  EXPECT_NE(run.out.find("---- process::closes_the_standard_descriptors output ----\n" + cause), std::string::npos)
+      << run.out;
+  EXPECT_NE(run.out.find("---- process::runs_after_the_descriptors_were_closed output ----\n" + cause),
+            std::string::npos);
+  EXPECT_NE(run.out.find("0 passed; 2 failed"), std::string::npos);
+}
