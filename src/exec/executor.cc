@@ -77,12 +77,13 @@ class Execution {
     if (main_waiting_) wake_main_.notify_one();
   }
 
+  // Events wait for the main thread's next look rather than waking it: one wake-up for
+  // many quick tests instead of one for each.
   template <typename Update>
   void publish(Event event, Update update) {
     const std::lock_guard lock(mutex_);
     update();
     events_.push_back(std::move(event));
-    if (main_waiting_) wake_main_.notify_one();
   }
 
   // Waits for events; true when every worker is done and nothing is left to hand on.
@@ -104,14 +105,15 @@ class Execution {
         }
       }
       if (!notices.empty()) break;
+      std::uint64_t wait = look_interval_;
+      if (deadline) wait = std::min(wait, *deadline - now);
       main_waiting_ = true;
-      if (deadline) {
-        wake_main_.wait_for(lock, std::chrono::nanoseconds(*deadline - now));
-      } else {
-        wake_main_.wait(lock);
-      }
+      wake_main_.wait_for(lock, std::chrono::nanoseconds(wait));
       main_waiting_ = false;
+      // While nothing happens, look less often.
+      if (events_.empty()) look_interval_ = std::min(look_interval_ * 2, kLongestLook);
     }
+    if (!events_.empty()) look_interval_ = kShortestLook;
     batch.swap(events_);
     return events_.empty() && batch.empty() && notices.empty() && finished_workers_ == running_.size();
   }
@@ -130,6 +132,9 @@ class Execution {
   std::mutex mutex_;
   std::condition_variable wake_main_;
   bool main_waiting_ = false;
+  static constexpr std::uint64_t kShortestLook = 500'000;
+  static constexpr std::uint64_t kLongestLook = 32'000'000;
+  std::uint64_t look_interval_ = kShortestLook;
   std::vector<Event> events_;
   std::vector<Running> running_;
   std::size_t finished_workers_ = 0;

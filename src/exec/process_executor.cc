@@ -26,6 +26,7 @@ extern "C" char** environ;
 namespace {
 
 constexpr std::uint64_t kWakeNanoseconds = 50'000'000;
+constexpr std::uint64_t kShortestLook = 500'000;
 // A test still running at this many times its critical time is stopped.
 constexpr std::uint64_t kHardLimitFactor = 10;
 constexpr int kPlanFd = 3;
@@ -284,7 +285,14 @@ class ProcessExecution {
         owners.emplace_back(slot, true);
       }
     }
+    // Results wait in the pipes a little: one wake-up for many quick tests.
+    const std::uint64_t since = monotonic_nanoseconds() - last_wake_;
+    if (since < kShortestLook) {
+      const timespec pause{0, static_cast<long>(kShortestLook - since)};
+      ::nanosleep(&pause, nullptr);
+    }
     const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(kWakeNanoseconds / 1'000'000));
+    last_wake_ = monotonic_nanoseconds();
     if (ready <= 0) {
       reap_without_pidfds();
       return;
@@ -469,6 +477,7 @@ class ProcessExecution {
   std::size_t plan_size_ = 0;
   SharedPlan* plan_ = nullptr;
   bool signals_installed_ = false;
+  std::uint64_t last_wake_ = 0;
 };
 
 }  // namespace

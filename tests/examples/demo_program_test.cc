@@ -40,9 +40,10 @@ std::vector<std::string> lines_of(const std::string& text) {
 }  // namespace
 
 TEST(DemoGoldenTest, EveryFormatAndMode) {
-  // One thread, so results come in registry order.
-  const std::vector<std::string> serial = {"--test-threads", "1"};
-  const std::vector<std::string> unstable = {"--test-threads", "1", "-Z", "unstable-options"};
+  // One thread, so results come in registry order. The crash tests have goldens of
+  // their own: under the sanitizers they end differently.
+  const std::vector<std::string> serial = {"--test-threads", "1", "--skip", "crash::"};
+  const std::vector<std::string> unstable = {"--test-threads", "1", "--skip", "crash::", "-Z", "unstable-options"};
   const auto with = [](std::vector<std::string> base, std::initializer_list<std::string> more) {
     base.insert(base.end(), more);
     return base;
@@ -85,8 +86,27 @@ TEST(DemoGoldenTest, EveryFormatAndMode) {
   }
 }
 
+TEST(DemoGoldenTest, CrashesInEveryFormat) {
+#ifdef RUNNER_SANITIZED
+  GTEST_SKIP() << "the sanitizers catch these faults themselves, and report them their own way";
+#endif
+  const Case cases[] = {
+      {{"crash::", "--test-threads", "1"}, "crash_pretty.txt", 101},
+      {{"crash::", "--test-threads", "1", "-q"}, "crash_terse.txt", 101},
+      {{"crash::", "--test-threads", "1", "-Z", "unstable-options", "--format", "json"}, "crash_json.txt", 101},
+      {{"crash::", "--test-threads", "1", "-Z", "unstable-options", "--format", "junit"}, "crash_junit.xml", 101},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    const ProgramRun run = run_demo(c.args, c.env);
+    EXPECT_TRUE(run.exited_with(c.status)) << run.status << " " << run.err;
+    EXPECT_EQ(run.err, "");
+    expect_golden(mask_times(run.out), std::string("examples/golden/") + c.golden);
+  }
+}
+
 TEST(DemoGoldenTest, ColourOnTheTerminalSink) {
-  const ProgramRun run = run_demo({"--test-threads", "1", "--color", "always"},
+  const ProgramRun run = run_demo({"--test-threads", "1", "--skip", "crash::", "--color", "always"},
                                   {"TERM=no-such-terminal", "MSYSCON=mintty.exe"});
   EXPECT_TRUE(run.exited_with(101));
   expect_golden(mask_times(run.out), "examples/golden/run_pretty_colour.txt");
@@ -94,14 +114,14 @@ TEST(DemoGoldenTest, ColourOnTheTerminalSink) {
 
 TEST(DemoGoldenTest, LogFileHasALinePerResult) {
   TempDir dir;
-  const ProgramRun run = run_demo({"--test-threads", "1", "--logfile", dir / "demo.log"});
+  const ProgramRun run = run_demo({"--test-threads", "1", "--skip", "crash::", "--logfile", dir / "demo.log"});
   EXPECT_TRUE(run.exited_with(101));
   expect_golden(read_file(dir / "demo.log"), "examples/golden/run.log");
 }
 
 TEST(DemoProgramTest, ThreadsReportTheSameResultsAsOneThread) {
-  const ProgramRun serial = run_demo({"--test-threads", "1"});
-  const ProgramRun parallel = run_demo({"--test-threads", "4"});
+  const ProgramRun serial = run_demo({"--test-threads", "1", "--skip", "crash::"});
+  const ProgramRun parallel = run_demo({"--test-threads", "4", "--skip", "crash::"});
   EXPECT_TRUE(parallel.exited_with(101));
   // Result lines come as tests end, so only their order may differ.
   std::vector<std::string> a = lines_of(mask_times(serial.out));

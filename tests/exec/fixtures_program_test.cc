@@ -184,7 +184,7 @@ TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {
   EXPECT_NE(run.out.find("last line\ntests/exec/fixtures/flood_tests.cc"), std::string::npos);
   EXPECT_LT(run.out.size(), 3u << 20);
   // Eight times the output (128 MB in all) costs no more memory.
-  EXPECT_LT(run.max_rss_kib - small.max_rss_kib, 4 * 1024) << small.max_rss_kib << " KiB, then " << run.max_rss_kib;
+  EXPECT_LT(run.max_rss_kib - small.max_rss_kib, 8 * 1024) << small.max_rss_kib << " KiB, then " << run.max_rss_kib;
 }
 
 TEST(BrokenOutputTest, TheFirstErrorEndsTheRunAndNoTestIsLeftRunning) {

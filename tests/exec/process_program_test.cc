@@ -108,6 +108,9 @@ TEST(ProcessIsolationTest, SigtermToTheHarnessEndsEveryProcess) {
 }
 
 TEST(ProcessIsolationTest, AWorkerThatCannotStartFailsItsTestAndTheRunGoesOn) {
+#ifdef RUNNER_SANITIZED
+  GTEST_SKIP() << "the sanitizer runtimes need descriptors of their own, which this limit takes away";
+#endif
   // Room for the standard descriptors and the shared plan, none for a worker's pipe.
   RunOptions options = process_tests({"--test-threads", "1", "descriptors"});
   options.max_open_files = 5;
