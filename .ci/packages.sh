@@ -26,8 +26,10 @@ missing_packages() {
         [ -f /usr/include/gtest/gtest.h ] || echo libgtest-dev ;;
       suite)
         # tic compiles the terminal fixtures; jq and xmllint parse the JSON and XML
-        # reports; xterm-direct is the installed description with direct colour.
+        # reports; xterm-direct is the installed description with direct colour; python3
+        # runs the benchmark comparison script.
         command -v tic >/dev/null || echo ncurses-bin
+        [ -x /usr/bin/python3 ] || echo python3
         command -v jq >/dev/null || echo jq
         command -v xmllint >/dev/null || echo libxml2-utils
         [ -f /usr/share/terminfo/x/xterm-direct ] || echo ncurses-term ;;

@@ -9,10 +9,12 @@
 //
 // Without --bench the body runs once, as a plain test.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace runner {
 
@@ -56,8 +58,9 @@ class Bencher {
     });
   }
 
-  // Like iter, but `setup()` makes a fresh input before each iteration, outside the
-  // timing, and `body(input)` is timed.
+  // Like iter, but `setup()` makes a fresh input for each iteration outside the timing,
+  // and `body(input)` is timed. Inputs are made in batches, so the clock is read once
+  // per batch rather than around every iteration.
   template <typename Setup, typename Body>
   void iter_with_setup(Setup&& setup, Body&& body) {
     struct Pair {
@@ -66,16 +69,23 @@ class Bencher {
     } pair{setup, body};
     measure(&pair, [](void* context, std::uint64_t iterations) -> std::uint64_t {
       auto& [make, run] = *static_cast<Pair*>(context);
+      using Input = decltype(make());
+      std::vector<Input> inputs;
       std::uint64_t total = 0;
-      for (std::uint64_t i = 0; i < iterations; ++i) {
-        auto input = make();
+      for (std::uint64_t done = 0; done < iterations;) {
+        const std::uint64_t batch = std::min<std::uint64_t>(iterations - done, 1024);
+        inputs.clear();
+        for (std::uint64_t i = 0; i < batch; ++i) inputs.push_back(make());
         const auto start = std::chrono::steady_clock::now();
-        if constexpr (std::is_void_v<decltype(run(std::move(input)))>) {
-          run(std::move(input));
-        } else {
-          do_not_optimize(run(std::move(input)));
+        for (Input& input : inputs) {
+          if constexpr (std::is_void_v<decltype(run(std::move(input)))>) {
+            run(std::move(input));
+          } else {
+            do_not_optimize(run(std::move(input)));
+          }
         }
         total += elapsed_since(start);
+        done += batch;
       }
       return total;
     });

@@ -11,7 +11,7 @@ using TimedLoop = std::uint64_t (*)(void* context, std::uint64_t iterations);
 
 // How long measuring one benchmark may take, and how it is split.
 struct BenchBudget {
-  std::uint64_t sample_nanoseconds = 1'000'000;  // one sample runs the body this long
+  std::uint64_t sample_nanoseconds = 5'000'000;  // one sample runs the body this long
   std::uint64_t total_nanoseconds = 3'000'000'000;  // all samples together, roughly
   std::uint32_t samples = 50;
   std::uint64_t max_iterations = std::uint64_t{1} << 32;  // per sample

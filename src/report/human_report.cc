@@ -110,9 +110,17 @@ IoResult<> write_failure_sections(ReportSink& sink, const RunSummary& summary) {
   return {};
 }
 
-// "1,234,567" for whole nanoseconds, as benchmark lines show them.
-std::string grouped(double value) {
-  const auto whole = static_cast<std::uint64_t>(std::llround(value < 0 ? 0 : value));
+// Nanoseconds as benchmark lines show them: "1,234,567" from 100 on, and with the
+// digits that still mean something below that ("12.3", "0.31"), so a body faster than a
+// nanosecond does not read as taking no time at all.
+std::string nanoseconds_text(double value) {
+  if (!(value > 0)) return "0";
+  if (value < 100) {
+    char digits[32];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, value < 10 ? 2 : 1);
+    return std::string(digits, end.ptr);
+  }
+  const auto whole = static_cast<std::uint64_t>(std::llround(value));
   const std::string digits = std::to_string(whole);
   std::string out;
   for (std::size_t i = 0; i < digits.size(); ++i) {
@@ -290,7 +298,7 @@ std::string log_line(const TestResult& result) {
 }
 
 std::string bench_figure_text(const BenchFigure& figure) {
-  std::string median = grouped(figure.median);
+  std::string median = nanoseconds_text(figure.median);
   if (median.size() < 11) median.insert(0, 11 - median.size(), ' ');
-  return " " + median + " ns/iter (+/- " + grouped(figure.spread) + ")";
+  return " " + median + " ns/iter (+/- " + nanoseconds_text(figure.spread) + ")";
 }

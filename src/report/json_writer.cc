@@ -98,7 +98,7 @@ IoResult<> JsonWriter::test_result(const TestResult& result) {
   line.word("type", test.benchmark ? "bench" : "test")
       .word("event", result_event(result.outcome))
       .word("name", test.name);
-  if (result.bench) {
+  if (result.bench && result.outcome == TestOutcome::Measured) {
     line.member("median", json_number(result.bench->median))
         .member("deviation", json_number(result.bench->spread))
         .number("iterations", result.bench->iterations);

@@ -31,8 +31,9 @@ std::string result_line(const std::string& events, const std::string& name) {
   for (std::size_t start = 0; start < events.size();) {
     const std::size_t end = events.find('\n', start);
     const std::string_view line = std::string_view(events).substr(start, end - start);
-    if (line.starts_with("{ \"type\": \"test\", \"event\": \"") &&
-        !line.starts_with("{ \"type\": \"test\", \"event\": \"started\"") &&
+    const bool event = line.starts_with("{ \"type\": \"test\", \"event\": \"") ||
+                       line.starts_with("{ \"type\": \"bench\", \"event\": \"");
+    if (event && line.find("\"event\": \"started\"") == std::string_view::npos &&
         line.find(named) != std::string_view::npos) {
       return std::string(line);
     }
@@ -97,7 +98,8 @@ TEST(ProcessIsolationTest, SigtermToTheHarnessEndsEveryProcess) {
     TempDir dir;
     RunOptions options =
         process_tests({"--test-threads", "3", "leaves", "hangs"}, {"LEFT_BEHIND=" + dir / "left"});
-    options.signal_after_seconds = 1;
+    // Once both sleepers and the hanging test are there.
+    options.signal_when = [&] { return pids_in(dir / "left").size() == 3; };
     options.send_signal = signal_number;
     const ProgramRun run = run_program(options);
     EXPECT_EQ(run.signal, signal_number);
@@ -124,4 +126,40 @@ TEST(ProcessIsolationTest, AWorkerThatCannotStartFailsItsTestAndTheRunGoesOn) {
   EXPECT_NE(run.out.find("---- process::runs_after_the_descriptors_were_closed output ----\n" + cause),
             std::string::npos);
   EXPECT_NE(run.out.find("0 passed; 2 failed"), std::string::npos);
+}
+
+TEST(BenchmarkRunTest, ABenchmarkThatGoesWrongFailsLikeATest) {
+  RunOptions options;
+  options.program = kFixtures + "/bench_tests";
+  options.argv = {"bench_tests", "--bench", "-Z", "unstable-options", "--format", "json"};
+  options.env = {"UNSTABLE_BOOTSTRAP=1"};
+  const ProgramRun run = run_program(options);
+  EXPECT_TRUE(run.exited_with(101)) << run.err;
+  const std::pair<const char*, const char*> expected[] = {
+      {"bench::fails_a_check", R"("event": "failed")"},
+      {"bench::throws", R"("message": "test threw std::runtime_error: broke after measuring")"},
+      {"bench::crashes", R"x("message": "test ended its process: signal SIGABRT (Aborted)")x"},
+      {"bench::empty_body", R"("event": "ok", "name": "bench::empty_body", "median": )"},
+      {"bench::with_set_up", R"("event": "ok", "name": "bench::with_set_up", "median": )"},
+      // Without --test, tests are not run under --bench.
+      {"plain::test", R"("event": "ignored")"},
+  };
+  for (const auto& [name, part] : expected) {
+    const std::string line = result_line(run.out, name);
+    EXPECT_NE(line.find(part), std::string::npos) << line;
+  }
+  EXPECT_NE(run.out.find(R"("passed": 0, "failed": 3, "ignored": 1, "measured": 2)"), std::string::npos) << run.out;
+}
+
+TEST(NoCaptureTest, WorkersWriteStraightToTheHarnessStreams) {
+  RunOptions options;
+  options.program = DEMO_TESTS_PATH;
+  options.argv = {"demo_tests", "output::writes_to_every_stream", "--no-capture"};
+  const ProgramRun run = run_program(options);
+  EXPECT_TRUE(run.exited_with(0)) << run.err;
+  EXPECT_NE(run.out.find("to std::cout\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("through runner::print\n"), std::string::npos);
+  EXPECT_NE(run.err.find("to std::cerr\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("to std::clog\n"), std::string::npos);
+  EXPECT_NE(run.out.find("test result: ok. 1 passed"), std::string::npos);
 }

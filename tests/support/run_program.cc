@@ -121,13 +121,12 @@ ProgramRun run_program(const RunOptions& options) {
   std::vector<pollfd> fds;
   fds.push_back({err_pipe[0], POLLIN, 0});
   if (out_read != -1) fds.push_back({out_read, POLLIN, 0});
-  const double started = now_seconds();
-  const double deadline = started + options.timeout_seconds;
-  bool signalled = options.signal_after_seconds <= 0;
+  const double deadline = now_seconds() + options.timeout_seconds;
+  bool signalled = !options.signal_when;
   std::size_t open_count = fds.size();
   while (open_count > 0) {
     const int ready = ::poll(fds.data(), fds.size(), signalled ? 200 : 20);
-    if (!signalled && now_seconds() - started >= options.signal_after_seconds) {
+    if (!signalled && options.signal_when()) {
       ::kill(pid, options.send_signal);
       signalled = true;
     }

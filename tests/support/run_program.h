@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ struct RunOptions {
   std::size_t close_stdout_after = 0;
   // Descriptors the child may have open (RLIMIT_NOFILE); 0 leaves the limit alone.
   long max_open_files = 0;
-  // Sends `send_signal` to the child this long after it started; 0 sends nothing.
-  double signal_after_seconds = 0;
+  // Sends `send_signal` to the child once `signal_when` holds (asked every 20 ms while
+  // the child runs); no predicate sends nothing.
+  std::function<bool()> signal_when;
   int send_signal = 0;
   // The child is killed after this long; a test that guards against hangs waits less.
   double timeout_seconds = 30.0;
