@@ -91,6 +91,17 @@ std::string exit_description(int status) {
   return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
+// `fd` moved above the descriptors a worker is given (0 to 4), so that setting those up
+// in the child cannot overwrite one of them with another; -1 when it cannot be moved.
+int above_child_descriptors(int fd) {
+  if (fd == -1 || fd > kRecordFd) return fd;
+  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kRecordFd + 1);
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return moved;
+}
+
 int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
 struct Worker {
@@ -158,7 +169,7 @@ class ProcessExecution {
   bool tests_left() const { return plan_->stop.load() == 0 && plan_->next.load() < tests_.size(); }
 
   bool create_plan() {
-    plan_fd_ = ::memfd_create("runner-plan", MFD_CLOEXEC);
+    plan_fd_ = above_child_descriptors(::memfd_create("runner-plan", MFD_CLOEXEC));
     if (plan_fd_ == -1) return false;
     plan_size_ = SharedPlan::size_for(static_cast<std::uint32_t>(workers_.size()),
                                       static_cast<std::uint32_t>(tests_.size()));
@@ -222,6 +233,14 @@ class ProcessExecution {
   int spawn(std::size_t slot) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
+    ends[0] = above_child_descriptors(ends[0]);
+    ends[1] = above_child_descriptors(ends[1]);
+    if (ends[0] == -1 || ends[1] == -1) {
+      const int error = errno;
+      if (ends[0] != -1) ::close(ends[0]);
+      if (ends[1] != -1) ::close(ends[1]);
+      return error;
+    }
     ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
     std::vector<std::string> variables = environment_for(slot);
     std::vector<char*> envp;

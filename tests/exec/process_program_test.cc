@@ -115,7 +115,7 @@ TEST(ProcessIsolationTest, AWorkerThatCannotStartFailsItsTestAndTheRunGoesOn) {
 #endif
   // Room for the standard descriptors and the shared plan, none for a worker's pipe.
   RunOptions options = process_tests({"--test-threads", "1", "descriptors"});
-  options.max_open_files = 5;
+  options.max_open_files = 7;
   const ProgramRun run = run_program(options);
   EXPECT_TRUE(run.exited_with(101)) << run.err;
   const std::string cause =
