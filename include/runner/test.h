@@ -15,21 +15,13 @@
 // A name is any text; by convention a path of "::"-separated segments. Link the
 // `runner::main` library for a ready-made main, or call runner::main from your own.
 
-#include <cstddef>
-#include <initializer_list>
 #include <string_view>
 
 #include <runner/bench.h>
 #include <runner/check.h>
+#include <runner/detail/registration.h>
 
 namespace runner {
-
-// What can be said about a test after its name.
-struct Mark {
-  enum class Kind : unsigned char { Ignore, ShouldPanic, Integration };
-  Kind kind;
-  const char* text = nullptr;
-};
 
 inline namespace marks {
 
@@ -61,56 +53,28 @@ void print(std::string_view text);
 // Runs the program's tests under the harness's command line; returns the exit status.
 int main(int argc, char** argv);
 
-namespace detail {
-
-class MarkList {
- public:
-  constexpr MarkList() = default;
-  constexpr MarkList(std::initializer_list<Mark> marks) {
-    for (const Mark& mark : marks) {
-      if (count_ < kCapacity) marks_[count_++] = mark;
-    }
-  }
-  constexpr const Mark* begin() const { return marks_; }
-  constexpr const Mark* end() const { return marks_ + count_; }
-
- private:
-  static constexpr std::size_t kCapacity = 8;
-  Mark marks_[kCapacity]{};
-  std::size_t count_ = 0;
-};
-
-struct Registration {
-  Registration(std::string_view name, void (*test)(), const char* file, unsigned line, MarkList marks);
-  Registration(std::string_view name, void (*bench)(Bencher&), const char* file, unsigned line,
-               MarkList marks);
-};
-
-}  // namespace detail
 }  // namespace runner
 
 #define RUNNER_DETAIL_CAT2(a, b) a##b
 #define RUNNER_DETAIL_CAT(a, b) RUNNER_DETAIL_CAT2(a, b)
 
 // The name must be a string literal; marks may be named without `runner::`.
-#define RUNNER_DETAIL_MARKS(...)                   \
-  [] {                                             \
-    using namespace ::runner::marks;               \
-    return ::runner::detail::MarkList{__VA_ARGS__}; \
+#define RUNNER_DETAIL_MARKS(...)                 \
+  [] {                                           \
+    using namespace ::runner::marks;             \
+    return ::runner::detail::Marks{__VA_ARGS__}; \
   }()
 
-#define RUNNER_DETAIL_TEST(id, name, ...)                                                       \
-  static void id();                                                                             \
-  static const ::runner::detail::Registration RUNNER_DETAIL_CAT(id, _registration){            \
-      ::std::string_view("" name, sizeof("" name) - 1), &id, __FILE__, __LINE__,                \
-      RUNNER_DETAIL_MARKS(__VA_ARGS__)};                                                        \
+#define RUNNER_DETAIL_TEST(id, name, ...)                                                            \
+  static void id();                                                                                  \
+  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                     \
+      "" name, sizeof("" name) - 1, __LINE__, __FILE__, &id, nullptr, RUNNER_DETAIL_MARKS(__VA_ARGS__)}; \
   static void id()
 
-#define RUNNER_DETAIL_BENCH(id, name, bencher, ...)                                             \
-  static void id(::runner::Bencher&);                                                           \
-  static const ::runner::detail::Registration RUNNER_DETAIL_CAT(id, _registration){            \
-      ::std::string_view("" name, sizeof("" name) - 1), &id, __FILE__, __LINE__,                \
-      RUNNER_DETAIL_MARKS(__VA_ARGS__)};                                                        \
+#define RUNNER_DETAIL_BENCH(id, name, bencher, ...)                                                  \
+  static void id(::runner::Bencher&);                                                                \
+  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                     \
+      "" name, sizeof("" name) - 1, __LINE__, __FILE__, nullptr, &id, RUNNER_DETAIL_MARKS(__VA_ARGS__)}; \
   static void id([[maybe_unused]] ::runner::Bencher& bencher)
 
 // TEST("name", marks...) { body }

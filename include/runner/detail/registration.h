@@ -1,0 +1,70 @@
+#pragma once
+
+// How TEST and BENCH register a test: each places a descriptor, built entirely at
+// compile time, in one section of the program; the harness reads them all at start.
+// No code runs per test before main, so a program with many tests starts quickly.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+
+namespace runner {
+
+class Bencher;
+
+// What can be said about a test after its name.
+struct Mark {
+  enum class Kind : unsigned char { Ignore, ShouldPanic, Integration };
+  Kind kind;
+  const char* text = nullptr;
+};
+
+namespace detail {
+
+// The marks of one test, folded together.
+struct Marks {
+  bool ignored = false;
+  bool should_panic = false;
+  bool integration = false;
+  const char* ignore_reason = nullptr;
+  const char* expected_panic = nullptr;
+
+  constexpr Marks() = default;
+  constexpr Marks(std::initializer_list<Mark> marks) {
+    for (const Mark& mark : marks) {
+      switch (mark.kind) {
+        case Mark::Kind::Ignore:
+          ignored = true;
+          ignore_reason = mark.text;
+          break;
+        case Mark::Kind::ShouldPanic:
+          should_panic = true;
+          expected_panic = mark.text;
+          break;
+        case Mark::Kind::Integration: integration = true; break;
+      }
+    }
+  }
+};
+
+// One registered test, as it lies in the program's "runner_tests" section. Compilers
+// align large objects to 32 bytes; a size that is a multiple of that keeps the
+// descriptors of all files one array without gaps.
+struct alignas(32) TestDescriptor {
+  const char* name;  // followed by a NUL byte
+  std::uint32_t name_size;
+  std::uint32_t line;
+  const char* file;
+  void (*test)();
+  void (*bench)(Bencher&);
+  Marks marks;
+};
+static_assert(sizeof(TestDescriptor) % 32 == 0);
+
+}  // namespace detail
+}  // namespace runner
+
+// Kept by the linker even when nothing refers to it; GCC and clang leave variables in
+// named sections out of AddressSanitizer's padding, so the section stays an array.
+#define RUNNER_DETAIL_DESCRIPTOR(variable) \
+  [[gnu::used, gnu::retain, gnu::section("runner_tests")]] static constinit const ::runner::detail::TestDescriptor variable
