@@ -92,6 +92,9 @@ plan=$work/plan.txt
   echo "junit|doctest junit|$unstable|$bin/doctest --reporters=junit"
   echo "compute|ours --test-threads 1||$bin/ours_compute -q --test-threads 1"
   echo "compute|ours --test-threads 2||$bin/ours_compute -q --test-threads 2"
+  # What the machine gives two busy threads right now: the same single-threaded run
+  # twice at once, as two processes.
+  echo "compute|two processes, 1 thread each||bash -c '$bin/ours_compute -q --test-threads 1 & $bin/ours_compute -q --test-threads 1; wait'"
 } >"$plan"
 mapfile -t groups < <(cut -d'|' -f1 "$plan" | awk '!seen[$0]++')
 
@@ -157,6 +160,10 @@ say "counting instructions and peak memory"
 measures=$work/measures.tsv
 : >"$measures"
 while IFS='|' read -r g name envs command; do
+  if [[ $command == bash\ * ]]; then  # the machine's reference, not a program of ours
+    printf '%s\t%s\t0\t0\n' "$g" "$name" >>"$measures"
+    continue
+  fi
   instructions=0
   if [ "$callgrind" != 0 ] && [ "$g" != compute ]; then
     # shellcheck disable=SC2086

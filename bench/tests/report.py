@@ -48,7 +48,7 @@ def reference(group: str) -> float:
 
 
 print()
-print(f"{'group':<8} {'command':<34} {'median ms':>9} {'ratio':>6} {'cpu ms':>8} "
+print(f"{'group':<8} {'command':<34} {'median ms':>9} {'ratio':>6} {'cpu ms':>8} {'cpus':>5} "
       f"{'instructions':>14} {'peak KiB':>8}")
 current = None
 for group, name in order:
@@ -58,10 +58,12 @@ for group, name in order:
     ms = median_ms[(group, name)]
     instructions, peak = measures[(group, name)]
     shown = f"{instructions:14,d}" if instructions else f"{'-':>14}"
+    peak_shown = f"{peak:8d}" if peak else f"{'-':>8}"
     print(f"{group:<8} {name:<34} {ms:9.1f} {ms / reference(group):6.2f} "
-          f"{cpu_ms[(group, name)]:8.1f} {shown} {peak:8d}")
+          f"{cpu_ms[(group, name)]:8.1f} {cpu_ms[(group, name)] / ms:5.2f} {shown} {peak_shown}")
 print()
-print("median ms: wall time of the whole run, output to a pipe; cpu ms: mean user + system.")
+print("median ms: wall time of the whole run, output to a pipe; cpu ms: mean user + system;")
+print("cpus: cpu ms / median ms, the processors a run kept busy.")
 print("ratio: to the fastest framework in the group (compute: to --test-threads 1).")
 print(f"Timed runs per command: {len(times[order[0]])} (compute: "
       f"{len(times[('compute', 'ours --test-threads 1')])}); processors: {processors}; "
@@ -98,12 +100,15 @@ one = median_ms[("compute", "ours --test-threads 1")]
 two = median_ms[("compute", "ours --test-threads 2")]
 checks.append(("1,000 x 1 ms: threads 1 / threads 2 >= 1.8",
                f"{one:.0f} / {two:.0f} ms = {one / two:.2f}x", one / two >= 1.8))
+pair = median_ms[("compute", "two processes, 1 thread each")]
+checks.append(("  the machine's ceiling: 2 x threads 1 / two processes",
+               f"{2 * one:.0f} / {pair:.0f} ms = {2 * one / pair:.2f}x", None))
 
 print()
-print(f"{'target':<52} {'measured':<44} verdict")
+print(f"{'target':<56} {'measured':<44} verdict")
 for label, measured, met in checks:
     verdict = "information" if met is None else ("met" if met else "NOT MET")
-    print(f"{label:<52} {measured:<44} {verdict}")
+    print(f"{label:<56} {measured:<44} {verdict}")
 judged = [met for *_, met in checks if met is not None]
 print()
 print(f"{sum(judged)} of {len(judged)} targets met.")
