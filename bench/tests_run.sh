@@ -8,7 +8,7 @@
 #   bench/tests_run.sh
 #
 # BENCH_RUNS (timed runs per command of the 10,000-test programs, default 60),
-# BENCH_COMPUTE_RUNS (of the 1,000 x 1 ms program, default 10) and BENCH_ROUNDS (the runs
+# BENCH_COMPUTE_RUNS (of the 1,000 x 1 ms program, default 20) and BENCH_ROUNDS (the runs
 # are split over this many passes through all groups, so that load from elsewhere falls
 # on every command alike; default 5) trade time for precision. BENCH_CALLGRIND=0 skips
 # the instruction counts. Everything is built under build/bench/tests.
@@ -18,7 +18,7 @@ root=$PWD
 bench=$root/bench
 work=$root/build/bench/tests
 runs=${BENCH_RUNS:-60}
-compute_runs=${BENCH_COMPUTE_RUNS:-10}
+compute_runs=${BENCH_COMPUTE_RUNS:-20}
 rounds=${BENCH_ROUNDS:-5}
 callgrind=${BENCH_CALLGRIND:-1}
 per_round=$(((runs + rounds - 1) / rounds))

@@ -100,6 +100,11 @@ one = median_ms[("compute", "ours --test-threads 1")]
 two = median_ms[("compute", "ours --test-threads 2")]
 checks.append(("1,000 x 1 ms: threads 1 / threads 2 >= 1.8",
                f"{one:.0f} / {two:.0f} ms = {one / two:.2f}x", one / two >= 1.8))
+# The least disturbed runs, for a machine that other work keeps busy.
+one_best = min(times[("compute", "ours --test-threads 1")]) * 1e3
+two_best = min(times[("compute", "ours --test-threads 2")]) * 1e3
+checks.append(("  the same, fastest runs",
+               f"{one_best:.0f} / {two_best:.0f} ms = {one_best / two_best:.2f}x", None))
 pair = median_ms[("compute", "two processes, 1 thread each")]
 checks.append(("  the machine's ceiling: 2 x threads 1 / two processes",
                f"{2 * one:.0f} / {pair:.0f} ms = {2 * one / pair:.2f}x", None))
