@@ -7,10 +7,10 @@
 #
 #   bench/tests_run.sh
 #
-# BENCH_RUNS (timed runs per command of the 10,000-test programs, default 60),
-# BENCH_COMPUTE_RUNS (of the 1,000 x 1 ms program, default 20) and BENCH_ROUNDS (the runs
-# are split over this many passes through all groups, so that load from elsewhere falls
-# on every command alike; default 5) trade time for precision. BENCH_CALLGRIND=0 skips
+# BENCH_RUNS (timed runs per command of the 10,000-test programs, default 60; split over
+# BENCH_ROUNDS passes through all groups, default 5, so that load from elsewhere falls on
+# every command alike) and BENCH_COMPUTE_RUNS (of the 1,000 x 1 ms program, default 20,
+# taking turns run by run) trade time for precision. BENCH_CALLGRIND=0 skips
 # the instruction counts. Everything is built under build/bench/tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,7 +22,6 @@ compute_runs=${BENCH_COMPUTE_RUNS:-20}
 rounds=${BENCH_ROUNDS:-5}
 callgrind=${BENCH_CALLGRIND:-1}
 per_round=$(((runs + rounds - 1) / rounds))
-compute_per_round=$(((compute_runs + rounds - 1) / rounds))
 jobs=$(nproc)
 
 say() { printf '== %s\n' "$*" >&2; }
@@ -121,26 +120,33 @@ check "ours output" 'test result: ok. 2000 passed' "$bin/ours_output" -q
 check "ours compute" 'test result: ok. 1000 passed' "$bin/ours_compute" -q
 
 # ---------------------------------------------------------------- wall time
+time_group() {  # time_group INDEX PASS RUNS WARMUP: one hyperfine call for a group
+  local group=${groups[$1]} args=() group_env="" g name envs command
+  while IFS='|' read -r g name envs command; do
+    [ "$g" = "$group" ] || continue
+    group_env=$envs
+    args+=(-n "$name" "$command")
+  done <"$plan"
+  # shellcheck disable=SC2086
+  "${clean[@]}" $group_env hyperfine -N --style none --output=pipe \
+    --warmup "$4" --runs "$3" \
+    --export-json "$work/times/$1.$2.json" "${args[@]}" \
+    >>"$work/hyperfine.log" 2>&1 || { tail -20 "$work/hyperfine.log" >&2; exit 1; }
+}
+
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= rounds; round++)); do
   say "timing, pass $round of $rounds"
   for index in "${!groups[@]}"; do
-    group=${groups[$index]}
-    args=()
-    group_env=""
-    while IFS='|' read -r g name envs command; do
-      [ "$g" = "$group" ] || continue
-      group_env=$envs
-      args+=(-n "$name" "$command")
-    done <"$plan"
-    count=$per_round
-    [ "$group" != compute ] || count=$compute_per_round
-    # shellcheck disable=SC2086
-    "${clean[@]}" $group_env hyperfine -N --style none --output=pipe \
-      --warmup 1 --runs "$count" \
-      --export-json "$work/times/$index.$round.json" "${args[@]}" \
-      >>"$work/hyperfine.log" 2>&1 || { tail -20 "$work/hyperfine.log" >&2; exit 1; }
+    [ "${groups[$index]}" = compute ] || time_group "$index" "$round" "$per_round" 1
   done
+done
+# One run of each compute command in turn, so that load from elsewhere, which changes
+# within seconds, falls on one and two threads and on the machine's ceiling alike.
+say "timing the compute tests"
+for index in "${!groups[@]}"; do
+  [ "${groups[$index]}" = compute ] || continue
+  for ((run = 1; run <= compute_runs; run++)); do time_group "$index" "$run" 1 0; done
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
