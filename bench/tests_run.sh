@@ -59,7 +59,7 @@ mapfile -t libraries < <(ninja -C "$work/lib" -t commands demo_tests | tail -1 |
   grep -E '\.a$' | sed "s|^|$work/lib/|")
 [ ${#libraries[@]} -gt 0 ] || { say "no runner archives found in demo_tests' link line"; exit 1; }
 
-say "generating and building the test programs (the first build takes about 10 minutes)"
+say "generating and building the test programs (the first build took 29 minutes here)"
 python3 "$bench/tests/generate.py" "$work/gen" "$root" "${libraries[@]}"
 ninja -C "$work/gen" -j "$jobs" >"$work/build.log" ||
   { tail -20 "$work/build.log" >&2; exit 1; }
