@@ -109,6 +109,7 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   options.test.capture = !settings.no_capture;
   options.test.run_tests = settings.run_tests;
   options.test.thresholds = settings.time_thresholds;
+  options.test.keep_passing_output = settings.show_output;
   if (seed) shuffle_tests(selected, *seed);
   // Benchmarks run after the tests, one at a time, so nothing disturbs their timing.
   const auto benchmarks = std::stable_partition(selected.begin(), selected.end(),

@@ -357,7 +357,7 @@ class ProcessExecution {
       ++worker.reported;
       if (record->position >= tests_.size() || finished_[record->position]) continue;
       record->result.test = &tests_[record->position];
-      record->result.output = std::move(output);
+      if (record->result.failed() || options_.test.keep_passing_output) record->result.output = std::move(output);
       finish(record->position, std::move(record->result));
     }
   }

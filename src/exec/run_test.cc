@@ -107,6 +107,7 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
   } else {
     result.outcome = result.bench ? TestOutcome::Measured : TestOutcome::Passed;
   }
-  result.output = context.finish();
+  std::string output = context.finish();
+  if (result.failed() || options.keep_passing_output) result.output = std::move(output);
   return result;
 }

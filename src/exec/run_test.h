@@ -10,6 +10,9 @@
 struct TestRunOptions {
   bool capture = true;
   bool run_tests = true;  // false: only benchmarks run, other tests are reported ignored
+  // Passing tests' output is kept only when it is to be shown, so that it is dropped on
+  // the thread that ran the test rather than piling up on the way to the report.
+  bool keep_passing_output = false;
   std::optional<TimeThresholds> thresholds;
 };
 

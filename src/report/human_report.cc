@@ -210,7 +210,8 @@ std::size_t name_width(std::span<const TestEntry* const> tests) {
 }
 
 std::string result_line_start(const TestEntry& test, std::size_t name_width) {
-  std::string line = "test " + shown_name(test);
+  std::string line = "test ";
+  line += shown_name(test);
   const std::size_t used = columns(line) - 5;
   if (used < name_width) line.append(name_width - used, ' ');
   line += " ... ";
@@ -246,7 +247,11 @@ IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestRes
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, result.exec_time.as_seconds(),
                                    std::chars_format::fixed, 3);
-    const std::string time = "<" + std::string(digits, end.ptr) + "s>";
+    // Appended piece by piece: g++ 12 at -O3 takes `"<" + string` for an overlapping
+    // copy (-Wrestrict).
+    std::string time = "<";
+    time.append(digits, end.ptr);
+    time += "s>";
     if (auto written = sink.write(" "); !written) return written;
     switch (result.time_rating) {
       case TimeRating::Fast: word = sink.write(time); break;
@@ -259,8 +264,12 @@ IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestRes
 }
 
 std::string running_long_line(const TestEntry& test) {
-  return "test " + printable(test.name) + " has been running for over " +
-         std::to_string(kRunningLongSeconds) + " seconds\n";
+  std::string line = "test ";
+  line += printable(test.name);
+  line += " has been running for over ";
+  line += std::to_string(kRunningLongSeconds);
+  line += " seconds\n";
+  return line;
 }
 
 std::string seconds_two_decimals(const Elapsed& elapsed) {

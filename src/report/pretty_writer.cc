@@ -39,12 +39,10 @@ IoResult<> PrettyWriter::test_started(const TestEntry& test) {
 }
 
 IoResult<> PrettyWriter::test_timed_out(const TestEntry& test) {
-  std::string notice = running_long_line(test);
-  if (open_line_ != nullptr) {
-    // The notice takes a line of its own; the result line starts again after it.
-    notice.insert(0, "\n");
-    open_line_ = nullptr;
-  }
+  // The notice takes a line of its own; the result line starts again after it.
+  std::string notice = open_line_ != nullptr ? "\n" : "";
+  notice += running_long_line(test);
+  open_line_ = nullptr;
   return write_piece(sink_, notice);
 }
 

@@ -29,15 +29,20 @@ IoResult<> TerseWriter::begin_run(std::uint64_t test_count,
 IoResult<> TerseWriter::test_started(const TestEntry&) { return {}; }
 
 IoResult<> TerseWriter::test_timed_out(const TestEntry& test) {
-  std::string notice = running_long_line(test);
-  if (column_ != 0) notice.insert(0, "\n");
+  std::string notice = column_ != 0 ? "\n" : "";
+  notice += running_long_line(test);
   column_ = 0;
   return write_piece(sink_, notice);
 }
 
 IoResult<> TerseWriter::end_progress_line() {
   column_ = 0;
-  return write_piece(sink_, " " + std::to_string(done_) + "/" + std::to_string(test_count_) + "\n");
+  std::string count = " ";
+  count += std::to_string(done_);
+  count += '/';
+  count += std::to_string(test_count_);
+  count += '\n';
+  return write_piece(sink_, count);
 }
 
 IoResult<> TerseWriter::test_result(const TestResult& result) {
