@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "support/run_program.h"
+#include "support/scratch_mount.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"
 
@@ -199,5 +200,30 @@ TEST(BrokenOutputTest, TheFirstErrorEndsTheRunAndNoTestIsLeftRunning) {
     EXPECT_EQ(run.err,
               "error: io error when listing tests: Os { code: 32, kind: BrokenPipe, message: \"Broken pipe\" }\n");
     EXPECT_LT(run.out.size(), 8192u) << "the run stopped writing at the error";
+  }
+}
+
+TEST(BrokenOutputTest, AFileSystemThatFillsUpMidRunEndsTheRun) {
+  ScratchMount scratch("size=32k");
+  if (!scratch.available()) GTEST_SKIP() << scratch.reason();
+  for (const char* mode : {"in-process", "isolated"}) {
+    RunOptions options;
+    options.program = kFixtures + "/many_tests";
+    options.argv = {"many_tests", "--test-threads", "2", "-Z", "unstable-options"};
+    if (std::string(mode) == "in-process") options.argv.push_back("--force-run-in-process");
+    options.env = {"UNSTABLE_BOOTSTRAP=1"};
+    options.stdout_mode = StdoutMode::File;
+    options.stdout_path = scratch / (std::string(mode) + ".txt");
+    const ProgramRun run = run_program(options);
+    EXPECT_TRUE(run.exited_with(101)) << mode;
+    EXPECT_EQ(run.err,
+              "error: io error when listing tests: Os { code: 28, kind: StorageFull, message: \"No space left on "
+              "device\" }\n")
+        << mode;
+    // The report stopped in the middle: it had begun, and never reached its end.
+    const std::string written = read_file(options.stdout_path);
+    EXPECT_TRUE(written.starts_with("\nrunning 2000 tests\n")) << mode;
+    EXPECT_EQ(written.find("test result:"), std::string::npos) << mode;
+    ::unlink(options.stdout_path.c_str());
   }
 }
