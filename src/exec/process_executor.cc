@@ -506,6 +506,16 @@ bool processes_available() { return ::access("/proc/self/exe", X_OK) == 0; }
 IoResult<> execute_in_processes(std::span<const TestEntry> tests, const ExecutionOptions& options,
                                 const ProcessSetup& setup, ExecutionListener& listener) {
   if (tests.empty()) return {};
+  // Tests that are only reported as ignored (every test of a --bench run, say) need no
+  // process started for them.
+  const auto ignored = [&](const TestEntry& test) { return ignored_without_running(test, options.test); };
+  if (std::all_of(tests.begin(), tests.end(), ignored)) {
+    for (const TestEntry& test : tests) {
+      if (auto started = listener.test_started(test); !started) return started;
+      if (auto finished = listener.test_finished(run_test_in_place(test, options.test)); !finished) return finished;
+    }
+    return {};
+  }
   ProcessExecution execution(tests, options, setup);
   return execution.run(listener);
 }

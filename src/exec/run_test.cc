@@ -63,10 +63,14 @@ std::string current_exception_type() {
   return status == 0 && demangled ? demangled.get() : type->name();
 }
 
+bool ignored_without_running(const TestEntry& test, const TestRunOptions& options) {
+  return test.ignored || (!options.run_tests && !test.benchmark);
+}
+
 TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options) {
   TestResult result;
   result.test = &test;
-  if (test.ignored || (!options.run_tests && !test.benchmark)) {
+  if (ignored_without_running(test, options)) {
     result.outcome = TestOutcome::Ignored;
     result.message = test.ignore_reason;
     return result;

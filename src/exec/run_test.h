@@ -19,6 +19,10 @@ struct TestRunOptions {
 // The thresholds that apply to `kind`.
 ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind);
 
+// Whether `test` is only reported as ignored, without running: marked ignore, or a plain
+// test in a run of benchmarks only.
+bool ignored_without_running(const TestEntry& test, const TestRunOptions& options);
+
 // Runs `test` on the calling thread and says how it ended: its output, its failures,
 // an escaping exception, its should_panic mark and its time. Ignored tests do not run.
 TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options);
