@@ -8,5 +8,6 @@
 int runner::main(int argc, char** argv) {
   detail::route_library_streams();
   detail::inherit_tests_in_threads();
+  detail::notice_state_changes();
   return runtime_start(argc, argv, &run_harness);
 }

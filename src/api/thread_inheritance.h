@@ -5,4 +5,7 @@ namespace runner::detail {
 // Makes threads started by a test belong to it (their output and failed checks).
 void inherit_tests_in_threads();
 
+// Lets worker processes learn which tests changed their descriptors or signal handling.
+void notice_state_changes();
+
 }  // namespace runner::detail

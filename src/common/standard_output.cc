@@ -71,4 +71,6 @@ IoResult<> stdout_write(std::string_view bytes) {
 
 IoResult<> stdout_flush() { return flush_pending(); }
 
+void stdout_discard() { g_pending = 0; }
+
 void stderr_write(std::string_view bytes) { (void)write_all(STDERR_FILENO, bytes); }

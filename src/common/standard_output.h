@@ -12,6 +12,9 @@ IoResult<> write_all(int fd, std::string_view bytes);
 // what was pending, so the same bytes are never tried twice.
 IoResult<> stdout_write(std::string_view bytes);
 IoResult<> stdout_flush();
+// Forgets what is pending, unwritten: for a forked copy of the process, whose parent
+// writes it.
+void stdout_discard();
 
 // Standard error is unbuffered; its write errors have nowhere to be reported.
 void stderr_write(std::string_view bytes);

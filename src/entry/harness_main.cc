@@ -21,22 +21,22 @@ int fail_with_io_error(const IoError& error) {
   return kFailure;
 }
 
-// A start of this program as a child of a run: it reads its settings from the same
-// command line, quietly, and runs what its parent asked for.
-std::optional<int> child_status(const std::vector<std::string>& arguments, TestRegistry entries,
-                                const Environment& environment) {
-  if (!environment.raw(kWorkerVariable) && !environment.raw(kInvokeVariable)) return std::nullopt;
+// A start of this program to run one test by name: it reads its settings from the same
+// command line, quietly, and runs that test alone.
+std::optional<int> invoked_test_status(const std::vector<std::string>& arguments, TestRegistry entries,
+                                       const Environment& environment) {
+  if (!environment.raw(kInvokeVariable)) return std::nullopt;
   SettingsResolution resolution = resolve_settings(arguments, environment);
   const auto* settings = std::get_if<RunSettings>(&resolution);
   if (settings == nullptr) return kFailure;
-  return run_as_child(*settings, entries, environment);
+  return run_invoked_test(*settings, entries, environment);
 }
 
 }  // namespace
 
 int harness_main(const std::vector<std::string>& arguments, TestRegistry entries) {
   const Environment& environment = process_environment();
-  if (const std::optional<int> status = child_status(arguments, entries, environment)) return *status;
+  if (const std::optional<int> status = invoked_test_status(arguments, entries, environment)) return *status;
   CommandLineOutcome outcome = parse_command_line(arguments, environment);
   if (std::holds_alternative<HelpShown>(outcome)) return 0;
   if (const auto* error = std::get_if<CommandLineError>(&outcome)) {
@@ -53,7 +53,7 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
   }
 
   if (!settings.no_capture) install_harness_hooks();
-  IoResult<bool> passed = run_registry(settings, entries, environment, arguments);
+  IoResult<bool> passed = run_registry(settings, entries, environment);
   restore_default_report_hook();
   if (!passed) return fail_with_io_error(passed.error());
   return *passed ? 0 : kFailure;

@@ -69,7 +69,7 @@ class RunReport final : public ExecutionListener {
 }  // namespace
 
 IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
-                            const Environment& environment, std::span<const std::string> arguments) {
+                            const Environment& environment) {
   // Selecting is pure; done first, the names it keeps set the width of result lines.
   std::vector<TestEntry> selected = select_tests(settings, entries);
   if (!settings.run_benchmarks) benchmarks_as_tests(selected);
@@ -120,18 +120,16 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   // Tests run in worker processes of this program, so one that crashes fails alone,
   // unless asked to run in this process.
   const bool in_processes = !settings.force_in_process && processes_available();
-  const auto execute = [&](std::span<const TestEntry> tests, bool benchmarks) {
-    if (!in_processes) return execute_tests(tests, options, report);
-    const ProcessSetup setup{arguments, entries, benchmarks};
-    return execute_in_processes(tests, options, setup, report);
+  const auto execute = [&](std::span<const TestEntry> tests) {
+    return in_processes ? execute_in_processes(tests, options, report) : execute_tests(tests, options, report);
   };
   {
     const RunCaptureScope capture(options.test.capture && !in_processes);
     const std::span<const TestEntry> all(selected);
-    if (auto ran = execute(all.first(test_count), false); !ran) return io_failure(ran.error());
+    if (auto ran = execute(all.first(test_count)); !ran) return io_failure(ran.error());
     options.threads = 1;
     if (!(settings.fail_fast && summary.failed != 0)) {
-      if (auto ran = execute(all.subspan(test_count), true); !ran) return io_failure(ran.error());
+      if (auto ran = execute(all.subspan(test_count)); !ran) return io_failure(ran.error());
     }
   }
 

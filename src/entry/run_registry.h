@@ -1,14 +1,10 @@
 #pragma once
 
-#include <span>
-#include <string>
-
 #include "common/environment.h"
 #include "common/io_error.h"
 #include "common/test_entry.h"
 #include "settings/run_settings.h"
 
-// Performs a run and reports it; true when no test failed. `arguments` is the command
-// line, which worker processes are started with.
+// Performs a run and reports it; true when no test failed.
 IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
-                            const Environment& environment, std::span<const std::string> arguments);
+                            const Environment& environment);

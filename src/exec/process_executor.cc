@@ -14,14 +14,15 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "common/elapsed.h"
+#include "common/standard_output.h"
+#include "exec/worker_main.h"
 #include "exec/worker_protocol.h"
-
-extern "C" char** environ;
 
 namespace {
 
@@ -29,8 +30,6 @@ constexpr std::uint64_t kWakeNanoseconds = 50'000'000;
 constexpr std::uint64_t kShortestLook = 500'000;
 // A test still running at this many times its critical time is stopped.
 constexpr std::uint64_t kHardLimitFactor = 10;
-constexpr int kPlanFd = 3;
-constexpr int kRecordFd = 4;  // without capture; with it, records share standard output
 
 // Process groups of the live workers, for a signal handler to end them.
 constexpr std::size_t kMaxWorkers = 1024;
@@ -91,17 +90,6 @@ std::string exit_description(int status) {
   return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-// `fd` moved above the descriptors a worker is given (0 to 4), so that setting those up
-// in the child cannot overwrite one of them with another; -1 when it cannot be moved.
-int above_child_descriptors(int fd) {
-  if (fd == -1 || fd > kRecordFd) return fd;
-  const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, kRecordFd + 1);
-  const int error = errno;
-  ::close(fd);
-  errno = error;
-  return moved;
-}
-
 int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
 
 struct Worker {
@@ -115,10 +103,9 @@ struct Worker {
 
 class ProcessExecution {
  public:
-  ProcessExecution(std::span<const TestEntry> tests, const ExecutionOptions& options, const ProcessSetup& setup)
+  ProcessExecution(std::span<const TestEntry> tests, const ExecutionOptions& options)
       : tests_(tests),
         options_(options),
-        setup_(setup),
         workers_(std::clamp<std::size_t>(options.threads, 1, std::min(tests.size(), kMaxWorkers))),
         started_(tests.size(), false),
         finished_(tests.size(), false),
@@ -133,12 +120,11 @@ class ProcessExecution {
       ::sigaction(SIGTERM, &g_previous_term, nullptr);
     }
     if (plan_ != nullptr) ::munmap(plan_, plan_size_);
-    if (plan_fd_ != -1) ::close(plan_fd_);
   }
 
   IoResult<> run(ExecutionListener& listener) {
     listener_ = &listener;
-    if (!create_plan()) return fail_all("could not share the test plan with worker processes");
+    if (!create_plan()) return fail_all("could not share the test plan with worker processes: " + IoError::os(errno).debug());
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
     struct sigaction ending {};
     ending.sa_handler = &end_workers_and_reraise;
@@ -169,29 +155,15 @@ class ProcessExecution {
   bool tests_left() const { return plan_->stop.load() == 0 && plan_->next.load() < tests_.size(); }
 
   bool create_plan() {
-    plan_fd_ = above_child_descriptors(::memfd_create("runner-plan", MFD_CLOEXEC));
-    if (plan_fd_ == -1) return false;
-    plan_size_ = SharedPlan::size_for(static_cast<std::uint32_t>(workers_.size()),
-                                      static_cast<std::uint32_t>(tests_.size()));
-    if (::ftruncate(plan_fd_, static_cast<off_t>(plan_size_)) != 0) return false;
-    void* mapped = ::mmap(nullptr, plan_size_, PROT_READ | PROT_WRITE, MAP_SHARED, plan_fd_, 0);
+    plan_size_ = SharedPlan::size_for(static_cast<std::uint32_t>(workers_.size()));
+    void* mapped = ::mmap(nullptr, plan_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
     plan_ = new (mapped) SharedPlan{};
-    plan_->magic = SharedPlan::kMagic;
-    plan_->test_count = static_cast<std::uint32_t>(tests_.size());
     plan_->worker_count = static_cast<std::uint32_t>(workers_.size());
     if (::getrandom(plan_->marker, sizeof plan_->marker, 0) != static_cast<ssize_t>(sizeof plan_->marker)) {
       return false;
     }
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) new (&plan_->slots()[slot]) WorkerSlot{};
-    for (std::size_t position = 0; position < tests_.size(); ++position) {
-      const TestEntry& test = tests_[position];
-      const auto found = std::lower_bound(
-          setup_.registry.begin(), setup_.registry.end(), test.name,
-          [](const TestEntry& entry, std::string_view name) { return entry.name < name; });
-      plan_->tests()[position] = PlannedTest{static_cast<std::uint32_t>(found - setup_.registry.begin()),
-                                             test.ignored, test.benchmark, 0};
-    }
     return true;
   }
 
@@ -201,21 +173,6 @@ class ProcessExecution {
       fail(position, why, "", TestOutcome::Failed);
     }
     return outcome_;
-  }
-
-  std::vector<std::string> environment_for(std::size_t slot) const {
-    std::vector<std::string> variables;
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-      const std::string_view text(*entry);
-      if (text.starts_with("__TEST_")) continue;
-      variables.emplace_back(text);
-    }
-    const int record_fd = options_.test.capture ? STDOUT_FILENO : kRecordFd;
-    variables.push_back(std::string(kWorkerVariable) + "=" + std::to_string(kPlanFd) + ":" +
-                        std::to_string(record_fd) + ":" + std::to_string(slot) + ":" +
-                        std::to_string(::getpid()));
-    if (setup_.benchmarks) variables.push_back(std::string(kBenchVariable) + "=1");
-    return variables;
   }
 
   void start_worker(std::size_t slot) {
@@ -229,58 +186,27 @@ class ProcessExecution {
     }
   }
 
-  // Starts a worker in `slot`; an errno value when that cannot be done.
+  // Starts a worker in `slot`; an errno value when that cannot be done. A worker is a
+  // fork of this process: it has the tests, the settings and the plan already, and
+  // starts in a fraction of what starting the program again would cost. The run has
+  // started no thread of its own in this mode, so the fork is a sound copy.
   int spawn(std::size_t slot) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
-    ends[0] = above_child_descriptors(ends[0]);
-    ends[1] = above_child_descriptors(ends[1]);
-    if (ends[0] == -1 || ends[1] == -1) {
-      const int error = errno;
-      if (ends[0] != -1) ::close(ends[0]);
-      if (ends[1] != -1) ::close(ends[1]);
-      return error;
-    }
     ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
-    std::vector<std::string> variables = environment_for(slot);
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    std::vector<std::string> arguments(setup_.arguments.begin(), setup_.arguments.end());
-    if (arguments.empty()) arguments.emplace_back("test");
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    if (options_.test.capture) {
-      posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-      posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    } else {
-      posix_spawn_file_actions_adddup2(&actions, ends[1], kRecordFd);
-    }
-    posix_spawn_file_actions_adddup2(&actions, plan_fd_, kPlanFd);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    sigset_t signals;
-    sigemptyset(&signals);
-    posix_spawnattr_setsigmask(&attributes, &signals);
-    for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGCHLD}) sigaddset(&signals, number);
-    posix_spawnattr_setsigdefault(&attributes, &signals);
-
-    pid_t pid = -1;
-    const int error = ::posix_spawn(&pid, "/proc/self/exe", &actions, &attributes, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    ::close(ends[1]);
-    if (error != 0) {
+    // What this process has buffered must not be written again by the copy.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid == -1) {
+      const int error = errno;
       ::close(ends[0]);
+      ::close(ends[1]);
       return error;
     }
+    if (pid == 0) ::_exit(work(slot, ends[1], parent));
+    ::close(ends[1]);
     Worker& worker = workers_[slot];
     worker = Worker{};
     worker.pid = pid;
@@ -289,6 +215,43 @@ class ProcessExecution {
     worker.reader.emplace(std::span<const unsigned char, 16>(plan_->marker));
     g_worker_groups[slot].store(pid);
     return 0;
+  }
+
+  // In the forked worker: its own process group and descriptors, then the tests.
+  int work(std::size_t slot, int pipe, pid_t parent) {
+    ::setpgid(0, 0);
+    // A worker must not outlive the run that started it.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) return 101;
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
+    sigset_t nothing;
+    sigemptyset(&nothing);
+    ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
+    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (null_fd == -1 || ::dup2(null_fd, STDIN_FILENO) == -1) return 101;
+    if (options_.test.capture &&
+        (::dup2(pipe, STDOUT_FILENO) == -1 || ::dup2(pipe, STDERR_FILENO) == -1)) {
+      return 101;
+    }
+    // Records go through a descriptor of the worker's own, whatever a test does to 1
+    // and 2; every other descriptor of the run (other workers' pipes, the log file) is
+    // closed when a test starts a program.
+    int records = ::fcntl(pipe, F_DUPFD_CLOEXEC, 10);
+    if (records == -1) records = ::fcntl(pipe, F_DUPFD_CLOEXEC, 3);
+    if (records == -1) return 101;
+    // The report's buffer belongs to the run; the worker writes none of it.
+    stdout_discard();
+    WorkerSetup setup;
+    setup.plan = plan_;
+    setup.slot = static_cast<std::uint32_t>(slot);
+    setup.tests = tests_;
+    setup.options = options_.test;
+    setup.options.capture = false;  // the descriptors are the capture
+    setup.fail_fast = options_.fail_fast;
+    setup.records = records;
+    setup.capturing = options_.test.capture;
+    return run_worker(setup);
   }
 
   void wait_and_handle() {
@@ -485,14 +448,12 @@ class ProcessExecution {
 
   std::span<const TestEntry> tests_;
   const ExecutionOptions& options_;
-  const ProcessSetup& setup_;
   std::vector<Worker> workers_;
   std::vector<bool> started_;
   std::vector<bool> finished_;
   std::vector<bool> noticed_;
   ExecutionListener* listener_ = nullptr;
   IoResult<> outcome_;
-  int plan_fd_ = -1;
   std::size_t plan_size_ = 0;
   SharedPlan* plan_ = nullptr;
   bool signals_installed_ = false;
@@ -504,7 +465,7 @@ class ProcessExecution {
 bool processes_available() { return ::access("/proc/self/exe", X_OK) == 0; }
 
 IoResult<> execute_in_processes(std::span<const TestEntry> tests, const ExecutionOptions& options,
-                                const ProcessSetup& setup, ExecutionListener& listener) {
+                                ExecutionListener& listener) {
   if (tests.empty()) return {};
   // Tests that are only reported as ignored (every test of a --bench run, say) need no
   // process started for them.
@@ -516,6 +477,6 @@ IoResult<> execute_in_processes(std::span<const TestEntry> tests, const Executio
     }
     return {};
   }
-  ProcessExecution execution(tests, options, setup);
+  ProcessExecution execution(tests, options);
   return execution.run(listener);
 }

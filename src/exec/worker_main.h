@@ -1,18 +1,33 @@
 #pragma once
 
 #include <optional>
+#include <span>
 
 #include "common/environment.h"
 #include "common/test_entry.h"
+#include "exec/run_test.h"
+#include "exec/worker_protocol.h"
 #include "settings/run_settings.h"
 
-// When this start of the program is a child the harness started (the environment
-// says so), runs what it was started for and returns the exit status; nothing otherwise.
-//
-// A worker (`__TEST_WORKER`) takes tests from the plan its parent shares, runs each
-// in-process with its output going to its inherited descriptors, and reports each result
-// as a record on its pipe. `__TEST_INVOKE=NAME` runs that one test, its output and
-// failure reports on standard output and error, and exits 0 when it passed, 101 when
-// not; with `__TEST_BENCH_BENCHMARKS` a benchmark is measured.
-std::optional<int> run_as_child(const RunSettings& settings, TestRegistry entries,
-                                const Environment& environment);
+// What a worker process needs: everything else it has from the run that forked it.
+struct WorkerSetup {
+  SharedPlan* plan = nullptr;
+  std::uint32_t slot = 0;
+  std::span<const TestEntry> tests;  // the run's tests, in plan order
+  TestRunOptions options;
+  bool fail_fast = false;
+  int records = -1;        // where result records go
+  bool capturing = false;  // records share standard output and error
+};
+
+// The loop of a worker process: takes the next test from the plan until none is left,
+// runs it in-process with its output going to the worker's own descriptors, and
+// reports each result as a record. Returns the exit status.
+int run_worker(const WorkerSetup& setup);
+
+// When the environment names one test (`__TEST_INVOKE=NAME`), runs that test in the
+// foreground, its output and failure reports on standard output and error, and returns
+// 0 when it passed, 101 when not; with `__TEST_BENCH_BENCHMARKS` a benchmark is
+// measured. Nothing otherwise.
+std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry entries,
+                                    const Environment& environment);

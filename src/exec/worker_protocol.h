@@ -1,7 +1,7 @@
 #pragma once
 
-// What a parent and the worker processes that run its tests share: the plan of tests in
-// shared memory, and the records that report each result on the worker's output pipe.
+// What a run and the worker processes that run its tests share: the plan in shared
+// memory, and the records that report each result on a worker's output pipe.
 
 #include <atomic>
 #include <cstddef>
@@ -14,19 +14,10 @@
 #include "common/test_result.h"
 #include "exec/capture_buffer.h"
 
-// Names of the environment variables that turn a start of the test program into a
-// child: one test by name, or a worker that takes tests from the shared plan.
+// Names of the environment variables that make a start of the test program run one
+// test by name, and measure it when it is a benchmark.
 inline constexpr const char* kInvokeVariable = "__TEST_INVOKE";
 inline constexpr const char* kBenchVariable = "__TEST_BENCH_BENCHMARKS";
-inline constexpr const char* kWorkerVariable = "__TEST_WORKER";
-
-// One planned test: where it is in the registry, and the marks the selection left it.
-struct PlannedTest {
-  std::uint32_t registry_index;
-  std::uint8_t ignored;
-  std::uint8_t benchmark;
-  std::uint16_t unused;
-};
 
 // A worker's current test, for the parent: which one, and since when.
 struct WorkerSlot {
@@ -34,23 +25,19 @@ struct WorkerSlot {
   std::atomic<std::uint64_t> started;            // monotonic nanoseconds
 };
 
-// The head of the shared memory; the slots and the plan follow it.
+// What a run shares with its worker processes, in memory they all map; the workers'
+// slots follow it.
 struct SharedPlan {
-  std::uint64_t magic;
-  std::atomic<std::uint64_t> next;  // the next position in the plan to run
+  std::atomic<std::uint64_t> next;  // the next position in the run's tests
   std::atomic<std::uint32_t> stop;  // no test is to start any more
-  std::uint32_t test_count;
   std::uint32_t worker_count;
-  std::uint32_t unused;
   unsigned char marker[16];  // opens every result record on a worker's pipe
 
   WorkerSlot* slots() { return reinterpret_cast<WorkerSlot*>(this + 1); }
-  PlannedTest* tests() { return reinterpret_cast<PlannedTest*>(slots() + worker_count); }
 
-  static std::size_t size_for(std::uint32_t workers, std::uint32_t tests) {
-    return sizeof(SharedPlan) + workers * sizeof(WorkerSlot) + tests * sizeof(PlannedTest);
+  static std::size_t size_for(std::uint32_t workers) {
+    return sizeof(SharedPlan) + workers * sizeof(WorkerSlot);
   }
-  static constexpr std::uint64_t kMagic = 0x72756e6e65727031;  // "runnerp1"
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the plan is shared between processes");
 

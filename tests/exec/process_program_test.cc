@@ -71,6 +71,8 @@ TEST(ProcessIsolationTest, EveryMisbehaviourStaysWithItsTest) {
     EXPECT_EQ(run.err, "");
     const std::pair<const char*, const char*> expected[] = {
         {"process::blocks_and_ignores_signals", R"("event": "ok")"},
+        // A later test in the same worker finds the signal handling it started with.
+        {"process::starts_with_signals_as_they_were", R"("event": "ok")"},
         {"process::leaves_a_child_holding_the_output", R"("event": "ok")"},
         {"process::leaves_a_child_in_a_session_of_its_own", R"("event": "ok")"},
         {"process::closes_the_standard_descriptors", R"("message": "tests/exec/fixtures/process_tests.cc:)"},
@@ -113,9 +115,9 @@ TEST(ProcessIsolationTest, AWorkerThatCannotStartFailsItsTestAndTheRunGoesOn) {
 #ifdef RUNNER_SANITIZED
   GTEST_SKIP() << "the sanitizer runtimes need descriptors of their own, which this limit takes away";
 #endif
-  // Room for the standard descriptors and the shared plan, none for a worker's pipe.
+  // Room for the standard descriptors and one more, not for the two ends of a pipe.
   RunOptions options = process_tests({"--test-threads", "1", "descriptors"});
-  options.max_open_files = 7;
+  options.max_open_files = 4;
   const ProgramRun run = run_program(options);
   EXPECT_TRUE(run.exited_with(101)) << run.err;
   const std::string cause =

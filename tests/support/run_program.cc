@@ -104,6 +104,9 @@ ProgramRun run_program(const RunOptions& options) {
       ::close(1);
     }
     move_fd(err_fd, 2);
+    // Nothing but the three standard descriptors goes to the child, whatever this test
+    // process was started with.
+    ::close_range(3, ~0u, 0);
     if (options.max_open_files > 0) {
       const rlimit limit{static_cast<rlim_t>(options.max_open_files), static_cast<rlim_t>(options.max_open_files)};
       if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) child_fail("setrlimit");
