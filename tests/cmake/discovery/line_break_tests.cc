@@ -1,0 +1,4 @@
+#include <runner/test.h>
+
+TEST("fine") {}
+TEST("line\nbreak: test") {}
