@@ -89,7 +89,9 @@ TEST(PackageProgramTest, InstallsTheLibraryThePackageAndTheDocumentation) {
        {"include/runner/test.h", "include/runner/check.h", "include/runner/bench.h", "lib/librunner.a",
         "lib/librunner_main.a", "lib/cmake/runner/runnerConfig.cmake",
         "lib/cmake/runner/runnerConfigVersion.cmake", "lib/cmake/runner/RunnerDiscoverTests.cmake",
-        "lib/pkgconfig/runner.pc", "lib/pkgconfig/runner_main.pc"}) {
+        "lib/pkgconfig/runner.pc", "lib/pkgconfig/runner_main.pc", "share/man/man1/runner.1",
+        "share/bash-completion/completions/runner", "share/zsh/site-functions/_runner",
+        "share/fish/vendor_completions.d/runner.fish"}) {
     EXPECT_TRUE(exists(prefix + "/" + file)) << file;
   }
   // Nothing of the harness's inside: a consumer sees the public headers only.
