@@ -202,6 +202,9 @@ TEST(PackageProgramTest, FaultyListingsFailTheBuildWithTheProgramsOutput) {
        "first: test\nnot a listing line\n\n2 tests, 0 benchmarks\n"},
       {"line_break", "POST_BUILD", "runner_discover_tests: cannot read the listing line \"line\"",
        "fine: test\nline\nbreak: test: test\n\n2 tests, 0 benchmarks\n"},
+      {"shaped_line_break", "POST_BUILD",
+       "runner_discover_tests: the listing counts 2 tests, 0 benchmarks, but holds 3 tests and 0 benchmarks",
+       "fine: test\nshaped: test\nlike two: test\n\n2 tests, 0 benchmarks\n"},
       {"crash", "PRE_TEST", "runner_discover_tests: --list failed: Subprocess aborted",
        "first: test\nabout to crash\n"},
   };

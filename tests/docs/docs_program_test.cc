@@ -114,28 +114,30 @@ TEST(DocsProgramTest, FishCompletesEveryOptionAndItsValues) {
   }
 }
 
-// zsh completes only inside its line editor; here zsh itself reads the generated
-// function and hands its specs to a stand-in for _arguments, which checks their shape.
-TEST(DocsProgramTest, ZshCompletionHasASpecForEveryOption) {
+TEST(DocsProgramTest, ZshCompletesEveryOptionAndItsValues) {
   ASSERT_TRUE(tool_installed("/usr/bin/zsh", "zsh"));
-  const ProgramRun specs = run_tool(
-      "/usr/bin/zsh", {"zsh", "-f", "-c",
-                       "fpath=('" + kDocs + "' $fpath); _arguments() { print -rl -- \"$@\" }; "
-                       "autoload -Uz _runner; _runner"});
-  ASSERT_TRUE(specs.exited_with(0)) << specs.err;
-  std::set<std::string> named;
-  for (const std::string& spec : lines_of(specs.out)) {
-    std::string rest = spec;
-    if (rest.starts_with("(")) rest = rest.substr(rest.find(')') + 1);
-    if (rest.starts_with("*")) rest = rest.substr(1);
-    if (!rest.starts_with("-") || rest.find('[') == std::string::npos) continue;  // _arguments's own flags
-    named.insert(rest.substr(0, rest.find_first_of("=+[")));
+  const std::pair<std::string, std::set<std::string>> cases[] = {
+      {"runner -", spellings("-")},
+      {"runner --co", {"--color"}},
+      {"runner --color ", {"auto", "always", "never"}},
+      {"runner --format=j", {"json", "junit"}},
+      {"runner -Z ", {"unstable-options"}},
+      // A flag is offered once; --skip as often as it is given.
+      {"runner --list --li", {}},
+      {"runner --skip a --sk", {"--skip"}},
+  };
+  TempDir dir;
+  const std::string out = dir / "candidates";
+  std::vector<std::string> argv = {"zsh", "-f", TEST_SOURCE_DIR "/docs/zsh_complete.zsh", kDocs, out};
+  for (const auto& [line, expected] : cases) argv.push_back(line);
+  const ProgramRun completed = run_tool("/usr/bin/zsh", argv);
+  ASSERT_TRUE(completed.exited_with(0)) << completed.out << completed.err << read_file(out);
+  std::istringstream candidates_in(read_file(out));
+  for (const auto& [line, expected] : cases) {
+    std::set<std::string> candidates;
+    for (std::string candidate; std::getline(candidates_in, candidate) && candidate != "<end>";) {
+      if (!candidate.empty()) candidates.insert(candidate);
+    }
+    EXPECT_EQ(candidates, expected) << line;
   }
-  EXPECT_EQ(named, spellings("-"));
-  const std::set<std::string> lines = lines_of(specs.out);
-  EXPECT_TRUE(lines.contains("--color=[Configure coloring of output]:auto|always|never:(auto always never)"));
-  EXPECT_TRUE(lines.contains("*--skip=[Skip tests whose names contain FILTER (this flag can be used multiple "
-                             "times)]:FILTER: "));
-  EXPECT_TRUE(lines.contains("(-h --help)-h[Display this message]"));
-  EXPECT_TRUE(lines.contains("--logfile=[Write logs to the specified file (deprecated)]:PATH:_files"));
 }
