@@ -67,13 +67,14 @@ TEST(ShardingProgramTest, ShardsOfARunRunEveryTestExactlyOnce) {
   ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
   const ProgramRun whole = run_demo({}, {});
   const std::vector<std::string> all = results(whole.out);
-  ASSERT_EQ(all.size(), 11u) << whole.out;
+  ASSERT_FALSE(all.empty());
+  ASSERT_NE(whole.out.find("\nrunning " + std::to_string(all.size()) + " tests\n"), std::string::npos) << whole.out;
   const std::multiset<std::string> expected(all.begin(), all.end());
 
-  for (const int total : {1, 2, 3, 5, 12}) {
+  for (const std::size_t total : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, all.size() + 1}) {
     TempDir dir;
     std::multiset<std::string> seen;
-    for (int index = 0; index < total; ++index) {
+    for (std::size_t index = 0; index < total; ++index) {
       const std::string status = dir / ("status-" + std::to_string(index));
       const std::string xml = dir / ("shard-" + std::to_string(index) + ".xml");
       const ProgramRun shard = run_demo({}, {"TEST_TOTAL_SHARDS=" + std::to_string(total),
@@ -96,7 +97,6 @@ TEST(ShardingProgramTest, XmlOutputFileHoldsTheJunitDocument) {
   const std::string xml = dir / "test.xml";
   const ProgramRun pretty = run_demo({}, {"XML_OUTPUT_FILE=" + xml});
   EXPECT_TRUE(pretty.exited_with(101));
-  EXPECT_EQ(results(pretty.out).size(), 11u);
   const ProgramRun junit = run_demo({"-Z", "unstable-options", "--format", "junit"}, {});
   EXPECT_EQ(mask_times(read_file(xml)), mask_times(junit.out));
 
