@@ -96,7 +96,7 @@ std::string zsh_completion() {
       "_arguments -s -S \\\n";
   for (const Option& option : shown_options()) {
     const std::vector<std::string> names = spellings(option);
-    // Brackets and backslashes end or escape the description in an _arguments spec.
+    // Brackets and backslashes end or escape the description in an _arguments word.
     std::string description;
     for (const char c : summary(option)) {
       if (c == '[' || c == ']' || c == '\\') description += '\\';
@@ -112,7 +112,7 @@ std::string zsh_completion() {
       case ValueKind::Free: value = ":" + std::string(option.hint) + ": "; break;
     }
     // A value after '=' (long) or right after the letter (short), or in the next word.
-    const auto spec = [&](const std::string& name) {
+    const auto described = [&](const std::string& name) {
       std::string text = name;
       if (option.kind != OptionKind::Flag) text += name.starts_with("--") ? "=" : "+";
       return text + "[" + description + "]" + value;
@@ -121,10 +121,10 @@ std::string zsh_completion() {
     if (names.size() == 2) {
       const std::string exclusion = "(" + join(names, " ") + ")";
       for (const std::string& name : names) {
-        script += "  " + single_quoted(exclusion + repeat + spec(name), "'\\''") + " \\\n";
+        script += "  " + single_quoted(exclusion + repeat + described(name), "'\\''") + " \\\n";
       }
     } else {
-      script += "  " + single_quoted(repeat + spec(names.front()), "'\\''") + " \\\n";
+      script += "  " + single_quoted(repeat + described(names.front()), "'\\''") + " \\\n";
     }
   }
   script += "  '*:filter: '\n";
