@@ -27,12 +27,17 @@ missing_packages() {
       suite)
         # tic compiles the terminal fixtures; jq and xmllint parse the JSON and XML
         # reports; xterm-direct is the installed description with direct colour; python3
-        # runs the benchmark comparison script.
+        # runs the benchmark comparison script; man, zsh and fish read the generated man
+        # page and completions; pkg-config reads the installed package's .pc files.
         command -v tic >/dev/null || echo ncurses-bin
         [ -x /usr/bin/python3 ] || echo python3
         command -v jq >/dev/null || echo jq
         command -v xmllint >/dev/null || echo libxml2-utils
-        [ -f /usr/share/terminfo/x/xterm-direct ] || echo ncurses-term ;;
+        [ -f /usr/share/terminfo/x/xterm-direct ] || echo ncurses-term
+        command -v man >/dev/null || echo man-db
+        command -v zsh >/dev/null || echo zsh
+        command -v fish >/dev/null || echo fish
+        command -v pkg-config >/dev/null || echo pkgconf ;;
       memcheck)
         command -v valgrind >/dev/null || echo valgrind ;;
       fuzz)

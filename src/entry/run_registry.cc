@@ -11,6 +11,7 @@
 #include "common/elapsed.h"
 #include "common/fatal.h"
 #include "common/output.h"
+#include "entry/shard_status_file.h"
 #include "exec/capture_hooks.h"
 #include "exec/executor.h"
 #include "exec/process_executor.h"
@@ -18,6 +19,8 @@
 #include "report/human_report.h"
 #include "report/make_writer.h"
 #include "report/run_summary.h"
+#include "report/xml_output_file.h"
+#include "settings/shard.h"
 #include "settings/test_selection.h"
 #include "settings/thread_count.h"
 #include "term/report_sink.h"
@@ -72,6 +75,8 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
                             const Environment& environment) {
   // Selecting is pure; done first, the names it keeps set the width of result lines.
   std::vector<TestEntry> selected = select_tests(settings, entries);
+  // Tests of other shards count as filtered out.
+  if (const std::optional<Shard> shard = env_shard(environment)) keep_shard(selected, *shard);
   if (!settings.run_benchmarks) benchmarks_as_tests(selected);
   std::vector<const TestEntry*> shown(selected.size());
   std::transform(selected.begin(), selected.end(), shown.begin(), [](const TestEntry& e) { return &e; });
@@ -84,6 +89,8 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   inputs.color_enabled = decide_color(settings.color_mode, settings.no_capture, &stdout_is_terminal);
   inputs.interactive = tests_to_run && stdout_is_terminal();
   std::unique_ptr<ReportWriter> writer = make_run_writer(settings, std::move(sink), inputs);
+  if (auto added = add_xml_output_file(writer, environment); !added) return io_failure(added.error());
+  if (auto touched = touch_shard_status_file(environment); !touched) return io_failure(touched.error());
 
   std::unique_ptr<Output> log;
   if (settings.log_file) {

@@ -1,0 +1,26 @@
+#include "entry/shard_status_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "settings/env_settings.h"
+
+IoResult<> touch_shard_status_file(const Environment& environment) {
+  const std::optional<std::string_view> path = env_text(environment, kShardStatusFileVariable);
+  if (!path) return {};
+  const std::string file(*path);
+  int fd = -1;
+  do {
+    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+  } while (fd == -1 && errno == EINTR);
+  if (fd == -1) return io_failure(IoError::os(errno));
+  const int touched = ::futimens(fd, nullptr);
+  const int error = errno;
+  ::close(fd);
+  if (touched != 0) return io_failure(IoError::os(error));
+  return {};
+}
