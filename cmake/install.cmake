@@ -7,12 +7,12 @@ install(TARGETS runner_testing runner_main EXPORT runnerTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT runnerTargets NAMESPACE runner:: DESTINATION ${RUNNER_PACKAGE_DIR})
 
-configure_package_config_file(cmake/runnerConfig.cmake.in ${CMAKE_BINARY_DIR}/runnerConfig.cmake
+configure_package_config_file(cmake/runnerConfig.cmake.in ${PROJECT_BINARY_DIR}/runnerConfig.cmake
                               INSTALL_DESTINATION ${RUNNER_PACKAGE_DIR})
 # 0.x: a minor version may change the interface.
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/runnerConfigVersion.cmake
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/runnerConfigVersion.cmake
                                  COMPATIBILITY SameMinorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/runnerConfig.cmake ${CMAKE_BINARY_DIR}/runnerConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/runnerConfig.cmake ${PROJECT_BINARY_DIR}/runnerConfigVersion.cmake
               cmake/RunnerDiscoverTests.cmake cmake/runner_discovery.cmake
         DESTINATION ${RUNNER_PACKAGE_DIR})
 
@@ -24,6 +24,6 @@ if(RUNNER_HAS_LIBBACKTRACE)
   string(APPEND RUNNER_PC_LIBS " -lbacktrace")
 endif()
 foreach(pc runner runner_main)
-  configure_file(cmake/${pc}.pc.in ${CMAKE_BINARY_DIR}/${pc}.pc @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+  configure_file(cmake/${pc}.pc.in ${PROJECT_BINARY_DIR}/${pc}.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/${pc}.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endforeach()

@@ -113,6 +113,21 @@ TEST(PackageProgramTest, ConsumerProjectPassesThroughCtestInParallel) {
   EXPECT_NE(tested.out.find("count::a whole book (Disabled)"), std::string::npos) << tested.out;
 }
 
+TEST(PackageProgramTest, ConsumerProjectBuildsTheHarnessAsAPartOfItself) {
+  TempDir dir;
+  const std::string tree = dir / "consumer";
+  const ProgramRun configured =
+      configure(kSource + "/examples/consumer", tree, dir / "no-prefix", {"-DRUNNER_SOURCE_DIR=" + kSource});
+  ASSERT_TRUE(configured.exited_with(0)) << output_of(configured);
+  const ProgramRun built = build(tree);
+  ASSERT_TRUE(built.exited_with(0)) << output_of(built);
+  // Only what the consumer needs was built: none of the harness's own tests or examples.
+  EXPECT_FALSE(exists(tree + "/runner/tests")) << "the harness's test suite was configured";
+  const ProgramRun tested = run_command({CTEST_PATH, "-j", "2"}, tree);
+  EXPECT_TRUE(tested.exited_with(0)) << output_of(tested);
+  EXPECT_NE(tested.out.find("100% tests passed, 0 tests failed out of 6\n"), std::string::npos) << tested.out;
+}
+
 TEST(PackageProgramTest, PkgConfigFilesBuildATestProgram) {
   ASSERT_TRUE(tool_installed("/usr/bin/pkg-config", "pkgconf"));
   TempDir dir;
