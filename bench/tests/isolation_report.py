@@ -98,10 +98,10 @@ for suffix, criterion, label in [("", "criterion (default)", "default threads / 
     isolated = ms[f"ours -q, isolated{suffix}"]
     ratio = isolated / ms[criterion]
     checks.append((f"isolated well below Criterion (<= 0.5), {label}",
-                   f"{isolated:.1f} / {ms[criterion]:.1f} ms = {ratio:.3f}", ratio <= 0.5))
+                   f"{isolated:.1f} / {ms[criterion]:.0f} ms = 1/{1 / ratio:.0f}", ratio <= 0.5))
 print()
-print(f"{'target':<56} {'measured':<34} verdict")
+print(f"{'target':<64} {'measured':<34} verdict")
 for label, measured, met in checks:
-    print(f"{label:<56} {measured:<34} {'met' if met else 'NOT MET'}")
+    print(f"{label:<64} {measured:<34} {'met' if met else 'NOT MET'}")
 print()
 print(f"{sum(met for *_, met in checks)} of {len(checks)} targets met.")
