@@ -45,13 +45,19 @@ def median(values):
     return statistics.median(values)
 
 
+def shown(ns: float) -> str:
+    """Three significant digits at least: an empty loop's figure is far below 1 ns."""
+    return f"{ns:.3f}" if ns >= 0.01 else f"{ns:.2e}"
+
+
 print()
-print(f"{'benchmark':<10} {'ours ns':>9} {'range':>17} {'Google ns':>10} {'range':>17} "
+print(f"{'benchmark':<12} {'ours ns':>9} {'range':>17} {'Google ns':>10} {'range':>17} "
       f"{'ours/Google':>11} {'ours run s':>10} {'Google run s':>12}")
 for name in names:
     mine, other = figures[("ours", name)], figures[("theirs", name)]
-    print(f"{name:<10} {median(mine):9.3f} {min(mine):8.3f}-{max(mine):<8.3f} {median(other):10.3f} "
-          f"{min(other):8.3f}-{max(other):<8.3f} {median(mine) / median(other):11.3f} "
+    print(f"{name:<12} {shown(median(mine)):>9} {shown(min(mine)):>8}-{shown(max(mine)):<8} "
+          f"{shown(median(other)):>10} {shown(min(other)):>8}-{shown(max(other)):<8} "
+          f"{median(mine) / median(other):11.3g} "
           f"{median(durations[('ours', name)]):10.2f} {median(durations[('theirs', name)]):12.2f}")
 print()
 print("ns: nanoseconds per iteration, median over the turns (range: lowest to highest turn);")
@@ -67,7 +73,7 @@ checks = []
 for name, label in [("empty", "empty body"), ("empty_value", "body returning a constant")]:
     figure = median(figures[("ours", name)])
     checks.append((f"{label} < 2 ns per iteration",
-                   f"{figure:.3f} ns (worst turn {max(figures[('ours', name)]):.3f})", figure < 2))
+                   f"{shown(figure)} ns (worst turn {shown(max(figures[('ours', name)]))})", figure < 2))
 checks += [
     ("sum of 1,000 agrees with Google Benchmark within 10 %",
      f"ratio {sums:.3f} (turns {min(per_turn):.3f} to {max(per_turn):.3f})", abs(sums - 1) <= 0.10),
