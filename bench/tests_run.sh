@@ -4,6 +4,9 @@
 #     doctest executables holding the same tests (default modes and JUnit reporters);
 #   - peak memory when every passing test prints 10 KB, with and without --show-output;
 #   - 1,000 tests computing about 1 ms each, --test-threads 1 against 2.
+# Ours run both ways: in worker processes (the default) and in-process
+# (-Z unstable-options --force-run-in-process). bench/isolation_run.sh sets the two
+# against each other and against Criterion.
 #
 #   bench/tests_run.sh
 #
@@ -22,78 +25,64 @@ compute_runs=${BENCH_COMPUTE_RUNS:-20}
 rounds=${BENCH_ROUNDS:-5}
 callgrind=${BENCH_CALLGRIND:-1}
 per_round=$(((runs + rounds - 1) / rounds))
-jobs=$(nproc)
 
 say() { printf '== %s\n' "$*" >&2; }
 
-# ---------------------------------------------------------------- tools
-need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v ninja >/dev/null || need+=(ninja-build)
-command -v g++ >/dev/null || need+=(g++)
-command -v hyperfine >/dev/null || need+=(hyperfine)
-command -v python3 >/dev/null || need+=(python3)
-[ "$callgrind" = 0 ] || command -v valgrind >/dev/null || need+=(valgrind)
-[ -x /usr/bin/time ] || need+=(time)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/catch2/catch.hpp ] || need+=(catch2)
-[ -f /usr/include/doctest/doctest.h ] || need+=(doctest-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  say "installing ${need[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get -o DPkg::Lock::Timeout=600 update -qq
-  apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-remove "${need[@]}" >/dev/null
-fi
-
-# ---------------------------------------------------------------- builds
+# ---------------------------------------------------------------- tools and builds
 mkdir -p "$work/times"
 rm -f "$work"/times/*.json "$work/hyperfine.log"
-# The library as a project that links runner::main gets it: optimised like the
-# frameworks' programs (-O2), without the project's own tests.
-say "building the runner library (-O2)"
-cmake -S "$root" -B "$work/lib" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" -DRUNNER_TESTS=OFF >"$work/cmake.log"
-cmake --build "$work/lib" -j "$jobs" --target runner_main demo_tests >>"$work/cmake.log"
-# The archives in the order CMake links demo_tests against runner::main.
-mapfile -t libraries < <(ninja -C "$work/lib" -t commands demo_tests | tail -1 | tr ' ' '\n' |
-  grep -E '\.a$' | sed "s|^|$work/lib/|")
-[ ${#libraries[@]} -gt 0 ] || { say "no runner archives found in demo_tests' link line"; exit 1; }
-
-say "generating and building the test programs (the first build took 29 minutes here)"
-python3 "$bench/tests/generate.py" "$work/gen" "$root" "${libraries[@]}"
-ninja -C "$work/gen" -j "$jobs" >"$work/build.log" ||
-  { tail -20 "$work/build.log" >&2; exit 1; }
-bin=$work/gen/bin
+. "$bench/tests/build.sh"
 
 home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 # Every program runs in this fixed, small environment; a group may add variables.
 clean=(env -i PATH=/usr/bin:/bin "HOME=$home")
 unstable=UNSTABLE_BOOTSTRAP=1
 junit="-Z unstable-options --format junit"
+in_process="-Z unstable-options --force-run-in-process"
 gtest_xml=$work/gtest.xml
 
 # ---------------------------------------------------------------- what is measured
 # One line per command: group|name|environment|command. A group's commands are timed in
 # one hyperfine call; the frameworks are the comparison for ours in the same group.
 plan=$work/plan.txt
+# Ours run in worker processes unless told otherwise; `in-process` rows add
+# $in_process. UNSTABLE_BOOTSTRAP, set for whole groups since a group shares one
+# environment, only lets ours accept -Z; the frameworks ignore it.
 {
-  echo "default|ours -q||$bin/ours -q"
-  echo "default|ours -q --test-threads 1||$bin/ours -q --test-threads 1"
-  echo "default|ours (pretty)||$bin/ours"
-  echo "default|ours (pretty) --test-threads 1||$bin/ours --test-threads 1"
-  echo "default|gtest||$bin/gtest"
-  echo "default|catch2||$bin/catch2"
-  echo "default|doctest||$bin/doctest"
-  echo "junit|ours junit|$unstable|$bin/ours $junit"
-  echo "junit|ours junit --test-threads 1|$unstable|$bin/ours $junit --test-threads 1"
+  for mode in isolated in-process; do
+    extra=""
+    [ $mode = isolated ] || extra=" $in_process"
+    echo "default|ours -q, $mode|$unstable|$bin/ours -q$extra"
+    echo "default|ours -q, $mode, --test-threads 1|$unstable|$bin/ours -q$extra --test-threads 1"
+  done
+  for mode in isolated in-process; do
+    extra=""
+    [ $mode = isolated ] || extra=" $in_process"
+    echo "default|ours pretty, $mode|$unstable|$bin/ours$extra"
+    echo "default|ours pretty, $mode, --test-threads 1|$unstable|$bin/ours$extra --test-threads 1"
+  done
+  echo "default|gtest|$unstable|$bin/gtest"
+  echo "default|catch2|$unstable|$bin/catch2"
+  echo "default|doctest|$unstable|$bin/doctest"
+  for mode in isolated in-process; do
+    extra=""
+    [ $mode = isolated ] || extra=" --force-run-in-process"  # $junit has the -Z
+    echo "junit|ours junit, $mode|$unstable|$bin/ours $junit$extra"
+    echo "junit|ours junit, $mode, --test-threads 1|$unstable|$bin/ours $junit$extra --test-threads 1"
+  done
   echo "junit|gtest xml file + console|$unstable|$bin/gtest --gtest_output=xml:$gtest_xml"
   echo "junit|catch2 junit|$unstable|$bin/catch2 --reporter junit"
   echo "junit|doctest junit|$unstable|$bin/doctest --reporters=junit"
-  echo "compute|ours --test-threads 1||$bin/ours_compute -q --test-threads 1"
-  echo "compute|ours --test-threads 2||$bin/ours_compute -q --test-threads 2"
+  for mode in isolated in-process; do
+    extra=""
+    [ $mode = isolated ] || extra=" $in_process"
+    echo "compute|ours, $mode, --test-threads 1|$unstable|$bin/ours_compute -q$extra --test-threads 1"
+    echo "compute|ours, $mode, --test-threads 2|$unstable|$bin/ours_compute -q$extra --test-threads 2"
+  done
   # What the machine gives two busy threads right now: the same single-threaded run
-  # twice at once, as two processes.
-  echo "compute|two processes, 1 thread each||bash -c '$bin/ours_compute -q --test-threads 1 & $bin/ours_compute -q --test-threads 1; wait'"
+  # twice at once, as two processes (in-process runs, so each is one busy thread).
+  one="$bin/ours_compute -q $in_process --test-threads 1"
+  echo "compute|two processes, 1 thread each|$unstable|bash -c '$one & $one; wait'"
 } >"$plan"
 mapfile -t groups < <(cut -d'|' -f1 "$plan" | awk '!seen[$0]++')
 
@@ -109,6 +98,8 @@ check() {  # check NAME PATTERN COMMAND...: exit 0 and PATTERN in the output
   fi
 }
 check ours 'test result: ok. 10000 passed; 0 failed' "$bin/ours" -q
+# shellcheck disable=SC2086
+check "ours in-process" 'test result: ok. 10000 passed; 0 failed' $unstable "$bin/ours" -q $in_process
 check "ours junit" 'tests="10000"' $unstable "$bin/ours" $junit
 check gtest 'PASSED.*10000 tests' "$bin/gtest" "--gtest_output=xml:$gtest_xml"
 grep -q 'tests="10000" failures="0"' "$gtest_xml" || { say "gtest: unexpected XML report"; exit 1; }
@@ -118,6 +109,8 @@ check doctest 'test cases: 10000 | 10000 passed' "$bin/doctest"
 check "doctest junit" 'tests="10000"' "$bin/doctest" --reporters=junit
 check "ours output" 'test result: ok. 2000 passed' "$bin/ours_output" -q
 check "ours compute" 'test result: ok. 1000 passed' "$bin/ours_compute" -q
+# shellcheck disable=SC2086
+check "ours compute in-process" 'test result: ok. 1000 passed' $unstable "$bin/ours_compute" -q $in_process
 
 # ---------------------------------------------------------------- wall time
 time_group() {  # time_group INDEX PASS RUNS WARMUP: one hyperfine call for a group
@@ -171,7 +164,8 @@ while IFS='|' read -r g name envs command; do
     continue
   fi
   instructions=0
-  if [ "$callgrind" != 0 ] && [ "$g" != compute ]; then
+  # callgrind follows one process: isolated runs get no count rather than the parent's.
+  if [ "$callgrind" != 0 ] && [ "$g" != compute ] && [[ $name != *isolated* ]]; then
     # shellcheck disable=SC2086
     "${clean[@]}" $envs valgrind --tool=callgrind --callgrind-out-file=/dev/null \
       --log-file="$work/callgrind.log" $command 2>/dev/null | cat >/dev/null || true
@@ -185,15 +179,21 @@ done <"$plan"
 say "peak memory of passing tests that print"
 memory=$work/memory.tsv
 : >"$memory"
-for bytes in 0 10240; do
-  for tests in 1000 2000; do
-    filter=()
-    [ "$tests" = 2000 ] || filter=(out_a::)
-    for show in no yes; do
-      flags=()
-      [ "$show" = no ] || flags=(--show-output)
-      peak=$(peak_of BENCH_TEST_OUTPUT_BYTES=$bytes "$bin/ours_output" "${flags[@]}" "${filter[@]}")
-      printf '%s\t%s\t%s\t%s\n' "$tests" "$bytes" "$show" "$peak" >>"$memory"
+for mode in isolated in-process; do
+  modes=()
+  # shellcheck disable=SC2206
+  [ $mode = isolated ] || modes=($in_process)
+  for bytes in 0 10240; do
+    for tests in 1000 2000; do
+      filter=()
+      [ "$tests" = 2000 ] || filter=(out_a::)
+      for show in no yes; do
+        flags=()
+        [ "$show" = no ] || flags=(--show-output)
+        peak=$(peak_of "$unstable BENCH_TEST_OUTPUT_BYTES=$bytes" "$bin/ours_output" "${modes[@]}" \
+          "${flags[@]}" "${filter[@]}")
+        printf '%s\t%s\t%s\t%s\t%s\n' "$mode" "$tests" "$bytes" "$show" "$peak" >>"$memory"
+      done
     done
   done
 done
