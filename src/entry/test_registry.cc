@@ -52,7 +52,7 @@ std::vector<TestEntry> read_registry() {
   const auto name = [&](std::size_t i) { return std::string_view(begin[i].name, begin[i].name_size); };
   // Twins are told apart by where they were defined, whatever order the sections had.
   std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (name(a) != name(b)) return name(a) < name(b);
+    if (const int names = name(a).compare(name(b)); names != 0) return names < 0;
     const int files = std::string_view(begin[a].file).compare(begin[b].file);
     return files != 0 ? files < 0 : begin[a].line < begin[b].line;
   });

@@ -174,6 +174,24 @@ TEST(FatalEndingsTest, DuplicateNamesStopTheProgram) {
   }
 }
 
+TEST(RegistryOrderTest, TestsRunInTheByteOrderOfTheirNames) {
+  const std::string listed =
+      "Z: test\na: test\nab: test\nabcdefg: test\nabcdefgh: test\nabcdefgh::a: test\nabcdefgh::z: test\n"
+      "abcdefgi: test\nb: test\n\xc3\xa9t\xc3\xa9: test\n";
+  const ProgramRun list = run_fixture("order_tests", {"--list", "--format", "terse"});
+  EXPECT_TRUE(list.exited_with(0)) << list.err;
+  EXPECT_EQ(list.out, listed);
+  // A run on one thread reports them in the same order.
+  const ProgramRun run = run_fixture("order_tests", {"--test-threads", "1"});
+  EXPECT_TRUE(run.exited_with(0)) << run.err;
+  std::string reported;
+  const std::regex line("test (.*?) +\\.\\.\\. ok\n");
+  for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it) {
+    reported += (*it)[1].str() + ": test\n";
+  }
+  EXPECT_EQ(reported, listed) << run.out;
+}
+
 TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {
   const ProgramRun small = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=8"});
   const ProgramRun run = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=64"});
