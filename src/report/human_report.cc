@@ -1,5 +1,6 @@
 #include "report/human_report.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -7,6 +8,8 @@
 #include "common/utf8.h"
 
 namespace {
+
+constexpr std::string_view kShouldPanicSuffix = " - should panic";
 
 // Columns a text takes: one per code point, bytes outside UTF-8 one each.
 std::size_t columns(std::string_view text) {
@@ -199,13 +202,20 @@ IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunS
 
 std::string shown_name(const TestEntry& test) {
   std::string name = printable(test.name);
-  if (test.should_panic) name += " - should panic";
+  if (test.should_panic) name += kShouldPanicSuffix;
   return name;
 }
 
 std::size_t name_width(std::span<const TestEntry* const> tests) {
   std::size_t width = 0;
-  for (const TestEntry* test : tests) width = std::max(width, columns(shown_name(*test)));
+  for (const TestEntry* test : tests) {
+    // Printable ASCII is shown as it is, one column a byte: most names, counted without
+    // building the shown name.
+    const bool plain = std::all_of(test->name.begin(), test->name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+    const std::size_t shown =
+        plain ? test->name.size() + (test->should_panic ? kShouldPanicSuffix.size() : 0) : columns(shown_name(*test));
+    width = std::max(width, shown);
+  }
   return width;
 }
 

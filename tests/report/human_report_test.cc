@@ -38,3 +38,31 @@ TEST(HumanReportTest, ColourDecision) {
   EXPECT_FALSE(decide_color(ColorMode::Auto, false, &not_terminal));
   EXPECT_FALSE(decide_color(ColorMode::Auto, true, &must_not_ask));
 }
+
+TEST(HumanReportTest, NameWidthCountsTheColumnsOfTheShownName) {
+  struct Case {
+    std::string_view name;
+    bool should_panic;
+    std::size_t width;
+  };
+  const Case cases[] = {
+      {"parser::empty", false, 13},
+      {"parser::empty", true, 28},      // " - should panic"
+      {"caf\xc3\xa9", false, 4},        // one column per code point
+      {"caf\xc3\xa9", true, 19},
+      {"a\nb", false, 4},               // shown as a\nb
+      {"\x7f", false, 6},               // \u{7f}
+      {"bad \xff", false, 8},           // \xFF
+      {"", false, 0},
+  };
+  for (const Case& c : cases) {
+    TestEntry test;
+    test.name = c.name;
+    test.should_panic = c.should_panic;
+    const TestEntry* tests[] = {&test};
+    EXPECT_EQ(name_width(tests), c.width) << c.name;
+    // A result line pads the shown name to the width of the widest.
+    const std::string start = result_line_start(test, c.width + 3);
+    EXPECT_EQ(start, "test " + shown_name(test) + "    ... ") << c.name;
+  }
+}
