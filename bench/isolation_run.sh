@@ -10,7 +10,7 @@
 # BENCH_RUNS (timed runs per command of the 10,000-test group, default 60, over
 # BENCH_ROUNDS passes, default 5), BENCH_SLOW_RUNS (the 500 starts, default 5, spread over
 # the passes) and BENCH_CRITERION_RUNS (default 1: a Criterion run of the 10,000 tests took
-# 6 to 8 minutes here) trade time for precision. Builds as bench/tests_run.sh does, in
+# 5 to 8 minutes here) trade time for precision. Builds as bench/tests_run.sh does, in
 # the same directory (build/bench/tests), so either script reuses the other's build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -53,8 +53,8 @@ plan=$out/plan.txt
   echo "run|gtest|UNSTABLE_BOOTSTRAP=1|$bin/gtest"
   echo "run|catch2|UNSTABLE_BOOTSTRAP=1|$bin/catch2"
   echo "run|doctest|UNSTABLE_BOOTSTRAP=1|$bin/doctest"
-  # The program's start with its 10,000 tests registered and none selected: what each
-  # worker pays before its first test.
+  # The program's start with its 10,000 tests registered and none selected: what a run
+  # pays once (workers are forked from it) and a test started alone pays every time.
   echo "start|ours, no test selected, in-process|UNSTABLE_BOOTSTRAP=1|$bin/ours -q $in_process --exact no_such_test"
   echo "start|/bin/true|UNSTABLE_BOOTSTRAP=1|/bin/true"
   echo "invoke|ours, one test by __TEST_INVOKE|__TEST_INVOKE=group_42::test_42|$bin/ours"

@@ -78,8 +78,8 @@ for label, how, wall, used in rows:
     print(f"{label:<42} {how:<24} {wall:12.2f} {used:12.2f}")
 invoke = ms["ours, one test by __TEST_INVOKE"]
 print()
-print(f"One worker start, the 10,000-test program's start-up (no test selected): {start:.2f} ms wall, "
-      f"{start_cpu:.2f} ms cpu; one start running one test (__TEST_INVOKE): {invoke:.2f} ms; "
+print(f"The 10,000-test program's start-up, no test selected (paid once by a run, and by every test "
+      f"started alone): {start:.2f} ms wall, {start_cpu:.2f} ms cpu; one start running one test (__TEST_INVOKE): {invoke:.2f} ms; "
       f"/bin/true: {ms['/bin/true']:.2f} ms.")
 
 # ---------------------------------------------------------------- targets
