@@ -193,8 +193,12 @@ TEST(RegistryOrderTest, TestsRunInTheByteOrderOfTheirNames) {
 }
 
 TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {
-  const ProgramRun small = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=8"});
-  const ProgramRun run = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=64"});
+  // The address sanitizer keeps freed memory out of use for a while (its quarantine), so
+  // the pieces read from the pipe would add up to a peak that depends on how they were
+  // cut; without it the peak is what the harness holds.
+  const std::string no_quarantine = "ASAN_OPTIONS=quarantine_size_mb=0";
+  const ProgramRun small = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=8", no_quarantine});
+  const ProgramRun run = run_fixture("flood_tests", {"--test-threads", "1"}, {"FLOOD_MB=64", no_quarantine});
   EXPECT_TRUE(run.exited_with(101));
   // Only the failing test's output is shown: its first and last megabyte, with a note
   // in place of the rest.
@@ -202,7 +206,7 @@ TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {
   EXPECT_TRUE(std::regex_search(run.out, std::regex(R"(\n\[\.\.\. [0-9]+ bytes of output omitted \.\.\.\]\n)")));
   EXPECT_NE(run.out.find("last line\ntests/exec/fixtures/flood_tests.cc"), std::string::npos);
   EXPECT_LT(run.out.size(), 3u << 20);
-  // Eight times the output (128 MB in all) costs no more memory.
+  // Eight times the output (256 MB in all, on both streams) costs no more memory.
   EXPECT_LT(run.max_rss_kib - small.max_rss_kib, 8 * 1024) << small.max_rss_kib << " KiB, then " << run.max_rss_kib;
 }
 

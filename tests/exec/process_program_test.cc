@@ -111,6 +111,35 @@ TEST(ProcessIsolationTest, SigtermToTheHarnessEndsEveryProcess) {
   }
 }
 
+TEST(ProcessIsolationTest, ARunThatEndsEarlyLeavesNothingRunning) {
+  struct Case {
+    const char* how;
+    std::vector<std::string> args;
+    const char* wait_for;
+    std::size_t close_stdout_after;
+  };
+  const Case cases[] = {
+      // A test fails once two processes have been left behind by tests that passed; the
+      // run starts nothing more and ends (tests still running would be waited for, as
+      // in-process, so none hangs here).
+      {"fail-fast", {"--fail-fast", "--test-threads", "3", "leaves", "waits"}, "2", 0},
+      // The reader goes away after the first line, while a test hangs.
+      {"broken stdout", {"--test-threads", "3", "leaves", "hangs", "waits"}, "3", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    TempDir dir;
+    RunOptions options =
+        process_tests(c.args, {"LEFT_BEHIND=" + dir / "left", std::string("WAIT_FOR_LEFT=") + c.wait_for});
+    options.close_stdout_after = c.close_stdout_after;
+    const ProgramRun run = run_program(options);
+    EXPECT_TRUE(run.exited_with(101)) << run.out << run.err;
+    const std::vector<pid_t> left = pids_in(dir / "left");
+    EXPECT_FALSE(left.empty());
+    for (const pid_t pid : left) EXPECT_FALSE(running(pid)) << pid << " was left running";
+  }
+}
+
 TEST(ProcessIsolationTest, AWorkerThatCannotStartFailsItsTestAndTheRunGoesOn) {
 #ifdef RUNNER_SANITIZED
   GTEST_SKIP() << "the sanitizer runtimes need descriptors of their own, which this limit takes away";
