@@ -1,5 +1,6 @@
 #include "docs/completions.h"
 
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -16,11 +17,19 @@ std::string join(const std::vector<std::string>& words, std::string_view separat
   return joined;
 }
 
+// Pieces joined by appending: g++ 12 at -O3 takes `"-" + std::string` for an overlapping
+// copy (-Wrestrict).
+std::string pieces(std::initializer_list<std::string_view> parts) {
+  std::string text;
+  for (const std::string_view part : parts) text += part;
+  return text;
+}
+
 // The names as typed: "-h", "--help".
 std::vector<std::string> spellings(const Option& option) {
   std::vector<std::string> names;
-  if (!option.short_name.empty()) names.push_back("-" + std::string(option.short_name));
-  if (!option.long_name.empty()) names.push_back("--" + std::string(option.long_name));
+  if (!option.short_name.empty()) names.push_back(pieces({"-", option.short_name}));
+  if (!option.long_name.empty()) names.push_back(pieces({"--", option.long_name}));
   return names;
 }
 
@@ -106,10 +115,10 @@ std::string zsh_completion() {
     switch (value_kind(option)) {
       case ValueKind::None: break;
       case ValueKind::Choices:
-        value = ":" + std::string(option.hint) + ":(" + join(value_choices(option), " ") + ")";
+        value = pieces({":", option.hint, ":(", join(value_choices(option), " "), ")"});
         break;
-      case ValueKind::File: value = ":" + std::string(option.hint) + ":_files"; break;
-      case ValueKind::Free: value = ":" + std::string(option.hint) + ": "; break;
+      case ValueKind::File: value = pieces({":", option.hint, ":_files"}); break;
+      case ValueKind::Free: value = pieces({":", option.hint, ": "}); break;
     }
     // A value after '=' (long) or right after the letter (short), or in the next word.
     const auto described = [&](const std::string& name) {
@@ -119,7 +128,7 @@ std::string zsh_completion() {
     };
     const std::string repeat = option.kind == OptionKind::Multi ? "*" : "";
     if (names.size() == 2) {
-      const std::string exclusion = "(" + join(names, " ") + ")";
+      const std::string exclusion = pieces({"(", join(names, " "), ")"});
       for (const std::string& name : names) {
         script += "  " + single_quoted(exclusion + repeat + described(name), "'\\''") + " \\\n";
       }

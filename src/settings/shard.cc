@@ -9,7 +9,14 @@
 
 namespace {
 
-std::string quoted(std::string_view value) { return "`" + std::string(value) + "`"; }
+std::string quoted(std::string_view value) {
+  // Built by appending: g++ 12 at -O3 takes "`" + std::string for an overlapping copy
+  // (-Wrestrict).
+  std::string text = "`";
+  text += value;
+  text += '`';
+  return text;
+}
 
 }  // namespace
 
