@@ -37,8 +37,6 @@ done
 g++ -O2 -o "$work/ours_iter" "$work/ours_iter.o" "$work/workload.o" "${libraries[@]}"
 g++ -O2 -o "$work/gbench_iter" "$work/gbench_iter.o" "$work/workload.o" -lbenchmark -lpthread
 
-home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
-clean=(env -i PATH=/usr/bin:/bin "HOME=$home")
 names=(empty empty_value sum_1000)
 
 now() { date +%s%N; }

@@ -34,8 +34,7 @@ rm -rf "$out"
 mkdir -p "$out/times"
 gcc -O2 -std=gnu11 -Wall -Wextra -Wpedantic -Werror "$bench/tests/spawn_each.c" -o "$work/spawn_each"
 
-home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
-clean=(env -i PATH=/usr/bin:/bin "HOME=$home")
+times_dir=$out/times
 in_process="-Z unstable-options --force-run-in-process"
 # 500 of the 10,000 tests, five from each group.
 mapfile -t some < <(for ((i = 0; i < starts; i++)); do echo "group_$((i % 100))::test_$((i / 100 * 20))"; done)
@@ -92,20 +91,6 @@ check doctest 'test cases: 10000 | 10000 passed' "" "$bin/doctest"
 # failing exit status in the timed runs.
 check criterion 'Tested: 100 | Passing: 100 | Failing: 0 | Crashing: 0' "" "$bin/criterion" --filter 'group_1/*'
 check "500 starts" '' "" "$work/spawn_each" "$bin/ours" 2 "${some[@]}"
-
-time_group() {  # time_group INDEX PASS RUNS WARMUP
-  local group=${groups[$1]} args=() group_env="" g name envs command
-  while IFS='|' read -r g name envs command; do
-    [ "$g" = "$group" ] || continue
-    group_env=$envs
-    args+=(-n "$name" "$command")
-  done <"$plan"
-  # shellcheck disable=SC2086
-  "${clean[@]}" $group_env hyperfine -N --style none --output=pipe \
-    --warmup "$4" --runs "$3" \
-    --export-json "$out/times/$1.$2.json" "${args[@]}" \
-    >>"$out/hyperfine.log" 2>&1 || { tail -20 "$out/hyperfine.log" >&2; exit 1; }
-}
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= rounds; round++)); do

@@ -30,12 +30,10 @@ say() { printf '== %s\n' "$*" >&2; }
 
 # ---------------------------------------------------------------- tools and builds
 mkdir -p "$work/times"
-rm -f "$work"/times/*.json "$work/hyperfine.log"
+rm -f "$work"/times/*.json "$work"/times/hyperfine.log
 . "$bench/tests/build.sh"
 
-home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
-# Every program runs in this fixed, small environment; a group may add variables.
-clean=(env -i PATH=/usr/bin:/bin "HOME=$home")
+times_dir=$work/times
 unstable=UNSTABLE_BOOTSTRAP=1
 junit="-Z unstable-options --format junit"
 in_process="-Z unstable-options --force-run-in-process"
@@ -45,31 +43,27 @@ gtest_xml=$work/gtest.xml
 # One line per command: group|name|environment|command. A group's commands are timed in
 # one hyperfine call; the frameworks are the comparison for ours in the same group.
 plan=$work/plan.txt
+# ours_rows GROUP LABEL ARGUMENTS IN_PROCESS: ours isolated and in-process (adding
+# IN_PROCESS), each on the default thread count and on one thread.
+ours_rows() {
+  local mode extra
+  for mode in isolated in-process; do
+    extra=""
+    [ $mode = isolated ] || extra=$4
+    echo "$1|ours $2, $mode|$unstable|$bin/ours$3$extra"
+    echo "$1|ours $2, $mode, --test-threads 1|$unstable|$bin/ours$3$extra --test-threads 1"
+  done
+}
 # Ours run in worker processes unless told otherwise; `in-process` rows add
 # $in_process. UNSTABLE_BOOTSTRAP, set for whole groups since a group shares one
 # environment, only lets ours accept -Z; the frameworks ignore it.
 {
-  for mode in isolated in-process; do
-    extra=""
-    [ $mode = isolated ] || extra=" $in_process"
-    echo "default|ours -q, $mode|$unstable|$bin/ours -q$extra"
-    echo "default|ours -q, $mode, --test-threads 1|$unstable|$bin/ours -q$extra --test-threads 1"
-  done
-  for mode in isolated in-process; do
-    extra=""
-    [ $mode = isolated ] || extra=" $in_process"
-    echo "default|ours pretty, $mode|$unstable|$bin/ours$extra"
-    echo "default|ours pretty, $mode, --test-threads 1|$unstable|$bin/ours$extra --test-threads 1"
-  done
+  ours_rows default -q " -q" " $in_process"
+  ours_rows default pretty "" " $in_process"
   echo "default|gtest|$unstable|$bin/gtest"
   echo "default|catch2|$unstable|$bin/catch2"
   echo "default|doctest|$unstable|$bin/doctest"
-  for mode in isolated in-process; do
-    extra=""
-    [ $mode = isolated ] || extra=" --force-run-in-process"  # $junit has the -Z
-    echo "junit|ours junit, $mode|$unstable|$bin/ours $junit$extra"
-    echo "junit|ours junit, $mode, --test-threads 1|$unstable|$bin/ours $junit$extra --test-threads 1"
-  done
+  ours_rows junit junit " $junit" " --force-run-in-process"  # $junit has the -Z
   echo "junit|gtest xml file + console|$unstable|$bin/gtest --gtest_output=xml:$gtest_xml"
   echo "junit|catch2 junit|$unstable|$bin/catch2 --reporter junit"
   echo "junit|doctest junit|$unstable|$bin/doctest --reporters=junit"
@@ -113,20 +107,6 @@ check "ours compute" 'test result: ok. 1000 passed' "$bin/ours_compute" -q
 check "ours compute in-process" 'test result: ok. 1000 passed' $unstable "$bin/ours_compute" -q $in_process
 
 # ---------------------------------------------------------------- wall time
-time_group() {  # time_group INDEX PASS RUNS WARMUP: one hyperfine call for a group
-  local group=${groups[$1]} args=() group_env="" g name envs command
-  while IFS='|' read -r g name envs command; do
-    [ "$g" = "$group" ] || continue
-    group_env=$envs
-    args+=(-n "$name" "$command")
-  done <"$plan"
-  # shellcheck disable=SC2086
-  "${clean[@]}" $group_env hyperfine -N --style none --output=pipe \
-    --warmup "$4" --runs "$3" \
-    --export-json "$work/times/$1.$2.json" "${args[@]}" \
-    >>"$work/hyperfine.log" 2>&1 || { tail -20 "$work/hyperfine.log" >&2; exit 1; }
-}
-
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 for ((round = 1; round <= rounds; round++)); do
   say "timing, pass $round of $rounds"

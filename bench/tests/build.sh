@@ -1,10 +1,12 @@
-# Sourced by the whole-run benchmarks (bench/tests_run.sh, bench/isolation_run.sh): installs
-# what is missing and builds the runner library and the generated test programs.
+# Sourced by the whole-run benchmarks (bench/tests_run.sh, bench/isolation_run.sh,
+# bench/bench_run.sh): installs what is missing and builds the runner library and the
+# generated test programs; defines the environment timed programs run in and time_group.
 #
 # Expects: root (the source root), work (the build directory), say. Optional: need (more
 # Debian packages the caller wants when their check fails), callgrind (0: no valgrind),
 # programs (0: the library only), lib_dir (where the library is built; $work/lib).
-# Sets: bin (the programs), libraries (runner's archives and -l flags in link order), jobs.
+# Sets: bin (the programs), libraries (runner's archives and -l flags in link order), jobs,
+# clean (the command prefix of that environment).
 
 jobs=$(nproc)
 need=(${need[@]+"${need[@]}"})
@@ -48,3 +50,24 @@ if [ "${programs:-1}" != 0 ]; then
     { tail -20 "$work/build.log" >&2; exit 1; }
   bin=$work/gen/bin
 fi
+
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+# Every program runs in this fixed, small environment; a group may add variables.
+clean=(env -i PATH=/usr/bin:/bin "HOME=$home")
+
+# time_group INDEX PASS RUNS WARMUP: one hyperfine call for the group groups[INDEX], whose
+# commands are the lines "group|name|environment|command" of $plan; the times go to
+# $times_dir/INDEX.PASS.json.
+time_group() {
+  local group=${groups[$1]} args=() group_env="" g name envs command
+  while IFS='|' read -r g name envs command; do
+    [ "$g" = "$group" ] || continue
+    group_env=$envs
+    args+=(-n "$name" "$command")
+  done <"$plan"
+  # shellcheck disable=SC2086
+  "${clean[@]}" $group_env hyperfine -N --style none --output=pipe \
+    --warmup "$4" --runs "$3" \
+    --export-json "$times_dir/$1.$2.json" "${args[@]}" \
+    >>"$times_dir/hyperfine.log" 2>&1 || { tail -20 "$times_dir/hyperfine.log" >&2; exit 1; }
+}
