@@ -22,13 +22,14 @@ int fail_with_io_error(const IoError& error) {
 }
 
 // A start of this program to run one test by name: it reads its settings from the same
-// command line, quietly, and runs that test alone.
+// command line, quietly, and runs that test alone. A command line that asks for help or
+// holds an error is answered as without the variable.
 std::optional<int> invoked_test_status(const std::vector<std::string>& arguments, TestRegistry entries,
                                        const Environment& environment) {
   if (!environment.raw(kInvokeVariable)) return std::nullopt;
   SettingsResolution resolution = resolve_settings(arguments, environment);
   const auto* settings = std::get_if<RunSettings>(&resolution);
-  if (settings == nullptr) return kFailure;
+  if (settings == nullptr) return std::nullopt;
   return run_invoked_test(*settings, entries, environment);
 }
 

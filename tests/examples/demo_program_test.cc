@@ -144,3 +144,29 @@ TEST(DemoProgramTest, ASeedGivesTheSameOrderEveryTime) {
   EXPECT_NE(order("42"), order("43"));
   EXPECT_EQ(order("42").size(), 21u);
 }
+
+TEST(DemoProgramTest, OneTestRunsAloneByName) {
+  struct Invocation {
+    std::vector<std::string> env;
+    std::vector<std::string> args;
+    int status;
+    const char* in_output;  // on standard output or error
+  };
+  const Invocation cases[] = {
+      {{"__TEST_INVOKE=arithmetic::adds"}, {}, 0, ""},
+      {{"__TEST_INVOKE=arithmetic::adds_wrongly"}, {}, 101, "CHECK(add(2, 2) == 5) failed\n  values: 4 == 5\n"},
+      {{"__TEST_INVOKE=crash::calls_exit"}, {}, 3, "buffered by stdio, flushed by exit\n"},
+      {{"__TEST_INVOKE=no::such_test"}, {}, 101, "no test is named no::such_test\n"},
+      // Ignored and benchmark tests run too; a benchmark is measured when asked.
+      {{"__TEST_INVOKE=marks::needs_network"}, {}, 101, "never runs"},
+      {{"__TEST_INVOKE=marks::sums_a_thousand", "__TEST_BENCH_BENCHMARKS=1"}, {}, 0, " ns/iter (+/- "},
+      // The command line is read as for a run, and its errors are reported.
+      {{"__TEST_INVOKE=arithmetic::adds"}, {"--bogus"}, 101, "error: Unrecognized option: 'bogus'\n"},
+  };
+  for (const Invocation& c : cases) {
+    SCOPED_TRACE(c.env.front());
+    const ProgramRun run = run_demo(c.args, c.env);
+    EXPECT_EQ(run.status, c.status) << run.out << run.err;
+    EXPECT_NE((run.out + run.err).find(c.in_output), std::string::npos) << run.out << run.err;
+  }
+}
