@@ -60,7 +60,9 @@ class Bencher {
 
   // Like iter, but `setup()` makes a fresh input for each iteration outside the timing,
   // and `body(input)` is timed. Inputs are made in batches, so the clock is read once
-  // per batch rather than around every iteration.
+  // per batch rather than around every iteration: up to 1024 cheap inputs at a time,
+  // fewer as making them takes longer (about 100 microseconds of set-up a batch), so
+  // large inputs are not all held at once.
   template <typename Setup, typename Body>
   void iter_with_setup(Setup&& setup, Body&& body) {
     struct Pair {
@@ -68,14 +70,19 @@ class Bencher {
       std::remove_reference_t<Body>& body;
     } pair{setup, body};
     measure(&pair, [](void* context, std::uint64_t iterations) -> std::uint64_t {
+      constexpr std::uint64_t kSetupPerBatch = 100'000;  // nanoseconds
+      constexpr std::uint64_t kLargestBatch = 1024;
       auto& [make, run] = *static_cast<Pair*>(context);
       using Input = decltype(make());
       std::vector<Input> inputs;
       std::uint64_t total = 0;
+      std::uint64_t batch_limit = 1;
       for (std::uint64_t done = 0; done < iterations;) {
-        const std::uint64_t batch = std::min<std::uint64_t>(iterations - done, 1024);
+        const std::uint64_t batch = std::min(iterations - done, batch_limit);
         inputs.clear();
+        const auto made = std::chrono::steady_clock::now();
         for (std::uint64_t i = 0; i < batch; ++i) inputs.push_back(make());
+        const std::uint64_t setup_time = elapsed_since(made);
         const auto start = std::chrono::steady_clock::now();
         for (Input& input : inputs) {
           if constexpr (std::is_void_v<decltype(run(std::move(input)))>) {
@@ -86,6 +93,8 @@ class Bencher {
         }
         total += elapsed_since(start);
         done += batch;
+        batch_limit = std::clamp<std::uint64_t>(batch * kSetupPerBatch / std::max<std::uint64_t>(setup_time, 1), 1,
+                                                kLargestBatch);
       }
       return total;
     });

@@ -43,6 +43,8 @@ BenchFigure measure_loop(TimedLoop loop, void* context, const BenchBudget& budge
     return BenchFigure{static_cast<double>(timed), 0, 1};
   }
   while (timed < budget.sample_nanoseconds && iterations < budget.max_iterations) {
+    // Set-up outside the timing can make a pass last far longer than it times.
+    if (monotonic_nanoseconds() - started >= budget.total_nanoseconds) break;
     iterations *= 2;
     timed = loop(context, iterations);
   }

@@ -18,8 +18,10 @@ struct BenchBudget {
 };
 
 // Measures a body. First the iterations per sample: doubled from one until a sample
-// takes `sample_nanoseconds` (a single iteration slower than the whole budget is the
-// figure on its own). Then up to `samples` samples, fewer when the budget runs out,
+// takes `sample_nanoseconds`, or until the whole budget has passed on the monotonic
+// clock, which set-up outside the timing can make happen first (a single iteration
+// slower than the whole budget is the figure on its own). Then up to `samples` samples,
+// at least one, fewer when the budget runs out,
 // each giving nanoseconds per iteration. Samples outside the quartiles widened by 1.5
 // times their distance are dropped as outliers; the figure is the median of the rest
 // and the spread their interquartile range. A clock that does not advance gives 0.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 namespace {
@@ -66,4 +67,27 @@ TEST(BenchStatisticsTest, AClockThatDoesNotAdvanceGivesZeroNotNonsense) {
   EXPECT_FALSE(std::isnan(figure.median));
   // Iterations stop growing at the cap instead of doubling forever.
   EXPECT_LE(body.calls, 33u + 20u);
+}
+
+TEST(BenchStatisticsTest, SetUpOutsideTheTimingCountsAgainstTheBudget) {
+  // Each iteration takes a microsecond of real time but is timed as one nanosecond, as
+  // when set-up outside the timing dwarfs the body.
+  struct SlowSetUp {
+    std::uint64_t iterations = 0;
+    static std::uint64_t loop(void* context, std::uint64_t count) {
+      static_cast<SlowSetUp*>(context)->iterations += count;
+      const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(count);
+      while (std::chrono::steady_clock::now() < until) {
+      }
+      return count;
+    }
+  } body;
+  BenchBudget small = budget();
+  small.total_nanoseconds = 20'000'000;
+  const BenchFigure figure = measure_loop(&SlowSetUp::loop, &body, small);
+  // A millisecond of timed work per sample would take a million iterations, a second
+  // of real time; the 20 ms budget stops the search long before.
+  EXPECT_LT(body.iterations, 500'000u);
+  EXPECT_GE(figure.iterations, 1u);
+  EXPECT_DOUBLE_EQ(figure.median, 1);
 }

@@ -182,6 +182,21 @@ TEST(BenchmarkRunTest, ABenchmarkThatGoesWrongFailsLikeATest) {
   EXPECT_NE(run.out.find(R"("passed": 0, "failed": 3, "ignored": 1, "measured": 2)"), std::string::npos) << run.out;
 }
 
+TEST(BenchmarkRunTest, LargeInputsAreNotHeldManyAtOnce) {
+  RunOptions options;
+  options.program = kFixtures + "/large_input_tests";
+  options.argv = {"large_input_tests", "--bench"};
+  // Without the address sanitizer's quarantine, freed inputs do not count as held.
+  options.env = {"ASAN_OPTIONS=quarantine_size_mb=0"};
+  const ProgramRun run = run_program(options);
+  EXPECT_TRUE(run.exited_with(0)) << run.out << run.err;
+  EXPECT_NE(run.out.find("test bench::large_inputs ... bench: "), std::string::npos) << run.out;
+  // Each input is a megabyte: made 1,024 at a time they reached 264 MB here before the
+  // budget stopped the run; made as fast as they are used, 14 MB (34 MB under the
+  // sanitizers).
+  EXPECT_LT(run.max_rss_kib, 128 * 1024);
+}
+
 TEST(NoCaptureTest, WorkersWriteStraightToTheHarnessStreams) {
   RunOptions options;
   options.program = DEMO_TESTS_PATH;
