@@ -21,6 +21,7 @@
 
 #include "common/elapsed.h"
 #include "common/standard_output.h"
+#include "exec/coverage.h"
 #include "exec/worker_main.h"
 #include "exec/worker_protocol.h"
 
@@ -126,6 +127,7 @@ class ProcessExecution {
     listener_ = &listener;
     if (!create_plan()) return fail_all("could not share the test plan with worker processes: " + IoError::os(errno).debug());
     ::prctl(PR_SET_CHILD_SUBREAPER, 1);
+    coverage_prepare_workers();
     struct sigaction ending {};
     ending.sa_handler = &end_workers_and_reraise;
     sigemptyset(&ending.sa_mask);
@@ -205,7 +207,12 @@ class ProcessExecution {
       ::close(ends[1]);
       return error;
     }
-    if (pid == 0) ::_exit(work(slot, ends[1], parent));
+    if (pid == 0) {
+      coverage_worker_started();
+      const int status = work(slot, ends[1], parent);
+      coverage_worker_ending();
+      ::_exit(status);
+    }
     ::close(ends[1]);
     Worker& worker = workers_[slot];
     worker = Worker{};
