@@ -51,6 +51,7 @@ struct Worker {
   RunningTest running;
   std::uint64_t running_position = 0;
   bool stopped_for_time = false;
+  std::uint64_t stopped_at = 0;  // when it was stopped for time
   int stopped_by = 0;  // the signal that stopped it
 };
 
@@ -333,10 +334,12 @@ class ProcessExecution {
       const std::uint64_t position = current - 1;
       const Elapsed time = elapsed_since(shared.started.load());
       if (worker.stopped_for_time) {
+        // Its time is up to the stop, not to when its end was seen.
+        const Elapsed until_stopped = Elapsed::from_nanoseconds(worker.stopped_at - shared.started.load());
         fail(position,
              "test did not finish within " + std::to_string(*monitor_.stop_after_ms(tests_[position])) +
                  " ms, ten times its critical time, and was stopped",
-             std::move(rest), TestOutcome::TimeLimitExceeded, time);
+             std::move(rest), TestOutcome::TimeLimitExceeded, until_stopped);
       } else if (worker.stopped_by != 0) {
         fail(position, "test stopped its process with " + signal_description(worker.stopped_by) +
                            ", and the process was ended",
@@ -397,6 +400,7 @@ class ProcessExecution {
       if (!worker.stopped_for_time && monitor_.stop_due(worker.running, now)) {
         worker.stopped_for_time = true;
         ::kill(-worker.process.pid, SIGKILL);
+        worker.stopped_at = monotonic_nanoseconds();
       }
     }
   }

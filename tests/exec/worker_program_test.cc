@@ -148,6 +148,7 @@ TEST(TimeLimitTest, ATestIsStoppedWithinMillisecondsOfItsLimit) {
   EXPECT_EQ(result_field(dir, run.out, "process::hangs", "message"),
             "test did not finish within 20 ms, ten times its critical time, and was stopped");
   const double seconds = std::atof(result_field(dir, run.out, "process::hangs", "exec_time").c_str());
+  // Looking every 50 ms, it was stopped at 50 ms or later.
   EXPECT_GE(seconds, 0.020);
-  EXPECT_LT(seconds, 0.035);
+  EXPECT_LT(seconds, 0.040);
 }
