@@ -1,7 +1,8 @@
 // The calls by which a test changes what its worker process keeps the same for every
 // test: its standard descriptors and its signal handling. Each is passed on unchanged,
-// after noting that the worker has something to put back once the test is over. Direct
-// system calls go unnoticed.
+// after noting that the worker has something to put back once the test is over, but
+// fclose of a standard stream, which closes only the descriptor. Direct system calls go
+// unnoticed.
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -50,7 +51,15 @@ int dup3(int from, int to, int flags) {
 
 int fclose(FILE* file) {
   static const auto real = next<int (*)(FILE*)>("fclose");
-  stream(file);
+  if (file == stdin || file == stdout || file == stderr) {
+    // The stream is kept and only its descriptor closed: std::cout and std::cerr write
+    // through these very streams, and the next test is to find them usable again.
+    note_descriptors_changed();
+    const int flushed = file == stdin ? 0 : fflush(file);
+    static const auto real_close = next<int (*)(int)>("close");
+    const int closed = real_close(fileno(file));
+    return flushed == 0 && closed == 0 ? 0 : EOF;
+  }
   return real(file);
 }
 

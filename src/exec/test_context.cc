@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/standard_output.h"
+#include "exec/flush_streams.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ void TestContext::write_output(std::string_view bytes) {
     }
   }
   // Live output goes straight to the descriptor: the report's buffer belongs to the
-  // main thread.
+  // main thread. What the streams hold was written before it.
+  flush_standard_streams();
   (void)write_all(STDOUT_FILENO, bytes);
 }
 
@@ -35,7 +37,11 @@ void TestContext::add_failure(std::string_view report) {
     }
     if (capture_) output_.append(report);
   }
-  if (!capture_) stderr_write(report);
+  if (!capture_) {
+    // After what the test printed before it, partial lines included.
+    flush_standard_streams();
+    stderr_write(report);
+  }
   note_failure(report);
 }
 
