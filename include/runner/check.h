@@ -8,76 +8,20 @@
 //   REQUIRE(file.is_open());
 //   CHECK_THROWS_AS(parse("x"), std::invalid_argument);
 //
-// Values are shown through operator<< where the type has one, element by element for
-// ranges, and as {?} otherwise. Safe on any thread a test runs on.
+// Operands may be of any kind: volatile, bit-fields, arrays, move-only, nullptr on either
+// side. Two arrays compare element by element (character arrays as the text before their
+// first NUL), not by address; they have no order. <runner/show.h> says how values are
+// shown and how to show a type of your own. Safe on any thread a test runs on.
 
-#include <concepts>
 #include <cstddef>
-#include <iterator>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include <runner/show.h>
+
 namespace runner::detail {
-
-// Writes `object` through `print` into a string.
-std::string stream_to_string(void (*print)(std::ostream&, const void*), const void* object);
-std::string quote_text(std::string_view text);
-std::string quote_char(char c);
-
-template <typename T>
-concept Streamable = requires(std::ostream& out, const T& value) { out << value; };
-
-template <typename T>
-concept Range = requires(const T& value) {
-  std::begin(value);
-  std::end(value);
-};
-
-template <typename T>
-std::string describe(const T& value) {
-  using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, bool>) {
-    return value ? "true" : "false";
-  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
-    return "nullptr";
-  } else if constexpr (std::is_same_v<U, char>) {
-    return quote_char(value);
-  } else if constexpr (std::is_array_v<U> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>) {
-    return quote_text(std::string_view(value));
-  } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
-    if (value == nullptr) return "nullptr";
-    return quote_text(std::string_view(value));
-  } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
-    return quote_text(std::string_view(value));
-  } else if constexpr (std::is_enum_v<U> && !Streamable<U>) {
-    return describe(static_cast<std::underlying_type_t<U>>(value));
-  } else if constexpr (std::is_same_v<U, signed char> || std::is_same_v<U, unsigned char>) {
-    return std::to_string(static_cast<int>(value));
-  } else if constexpr (Streamable<U>) {
-    return stream_to_string([](std::ostream& out, const void* object) { out << *static_cast<const U*>(object); },
-                            &value);
-  } else if constexpr (Range<U>) {
-    std::string text = "{ ";
-    std::size_t shown = 0;
-    for (const auto& element : value) {
-      if (shown == 32) {
-        text += "..., ";
-        break;
-      }
-      text += describe(element);
-      text += ", ";
-      ++shown;
-    }
-    if (shown == 0) return "{ }";
-    text.resize(text.size() - 2);
-    return text + " }";
-  } else {
-    return "{?}";
-  }
-}
 
 // Integers compare by value whatever their signedness: -1 is not equal to 2^32 - 1.
 template <typename L, typename R>
@@ -86,24 +30,59 @@ constexpr bool mixed_integers =
     !std::is_same_v<std::remove_cvref_t<L>, bool> && !std::is_same_v<std::remove_cvref_t<R>, bool> &&
     (std::is_signed_v<std::remove_cvref_t<L>> != std::is_signed_v<std::remove_cvref_t<R>>);
 
+// Comparing two arrays compares their addresses, which no check means (and C++20
+// deprecates); a check compares what they hold.
+template <typename L, typename R>
+constexpr bool both_arrays = std::is_array_v<L> && std::is_array_v<R>;
+
+template <typename L, typename R>
+constexpr void no_order_of_arrays() {
+  static_assert(!both_arrays<L, R>, "arrays have no order: check their elements, or compare std::arrays");
+}
+
 struct Equal {
   static constexpr const char* text = " == ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_equal(l, r); else return l == r;
+    if constexpr (both_arrays<L, R>) {
+      return arrays_equal(l, r);
+    } else if constexpr (mixed_integers<L, R>) {
+      return std::cmp_equal(l, r);
+    } else {
+      return l == r;
+    }
+  }
+  template <typename A, std::size_t N, typename B, std::size_t M>
+  static bool arrays_equal(const A (&l)[N], const B (&r)[M]) {
+    if constexpr (char_like<A> && char_like<B>) {
+      return array_text(l) == array_text(r);
+    } else {
+      if (N != M) return false;
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!apply(l[i], r[i])) return false;
+      }
+      return true;
+    }
   }
 };
 struct NotEqual {
   static constexpr const char* text = " != ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_not_equal(l, r); else return l != r;
+    if constexpr (both_arrays<L, R>) {
+      return !Equal::apply(l, r);
+    } else if constexpr (mixed_integers<L, R>) {
+      return std::cmp_not_equal(l, r);
+    } else {
+      return l != r;
+    }
   }
 };
 struct Less {
   static constexpr const char* text = " < ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
+    no_order_of_arrays<L, R>();
     if constexpr (mixed_integers<L, R>) return std::cmp_less(l, r); else return l < r;
   }
 };
@@ -111,6 +90,7 @@ struct LessEqual {
   static constexpr const char* text = " <= ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
+    no_order_of_arrays<L, R>();
     if constexpr (mixed_integers<L, R>) return std::cmp_less_equal(l, r); else return l <= r;
   }
 };
@@ -118,6 +98,7 @@ struct Greater {
   static constexpr const char* text = " > ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
+    no_order_of_arrays<L, R>();
     if constexpr (mixed_integers<L, R>) return std::cmp_greater(l, r); else return l > r;
   }
 };
@@ -125,6 +106,7 @@ struct GreaterEqual {
   static constexpr const char* text = " >= ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
+    no_order_of_arrays<L, R>();
     if constexpr (mixed_integers<L, R>) return std::cmp_greater_equal(l, r); else return l >= r;
   }
 };

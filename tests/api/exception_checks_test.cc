@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "exec/run_test.h"
+#include "api/failure_of.h"
 
 namespace {
 
@@ -29,13 +29,7 @@ void expect_cases(const Case* begin, const Case* end) {
   for (const Case* c = begin; c != end; ++c) {
     SCOPED_TRACE(c - begin);
     g_went_on = false;
-    TestEntry entry{.name = "t", .test_body = c->body};
-    const TestResult result = run_test_in_place(entry, TestRunOptions{});
-    // The message starts with the check's place, "file:line: ".
-    const std::size_t place = result.message.find(": ");
-    const std::string message = place == std::string::npos ? result.message : result.message.substr(place + 2);
-    EXPECT_EQ(result.outcome == TestOutcome::Passed, *c->message == '\0');
-    EXPECT_EQ(message, c->message);
+    EXPECT_EQ(failure_of(c->body), c->message);
   }
 }
 
