@@ -3,9 +3,7 @@
 #include <runner/test.h>
 
 #include <exception>
-#include <sstream>
 
-#include "common/quote.h"
 #include "common/standard_output.h"
 #include "exec/run_test.h"
 #include "exec/test_context.h"
@@ -53,21 +51,6 @@ void require_failed(const char* file, unsigned line, std::string_view macro, std
                     std::string_view detail) {
   record(failure_report(file, line, macro, expression, detail));
   throw TestAborted{};
-}
-
-std::string stream_to_string(void (*print)(std::ostream&, const void*), const void* object) {
-  std::ostringstream out;
-  print(out, object);
-  return std::move(out).str();
-}
-
-std::string quote_text(std::string_view text) { return quote_debug(text); }
-
-std::string quote_char(char c) {
-  std::string quoted = quote_debug(std::string_view(&c, 1));
-  quoted.front() = '\'';
-  quoted.back() = '\'';
-  return quoted;
 }
 
 std::string current_exception_text() {
