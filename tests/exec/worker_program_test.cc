@@ -152,3 +152,29 @@ TEST(TimeLimitTest, ATestIsStoppedWithinMillisecondsOfItsLimit) {
   EXPECT_GE(seconds, 0.020);
   EXPECT_LT(seconds, 0.040);
 }
+
+TEST(WholeResultsTest, EveryReportOfAMisbehavingRunIsWellFormed) {
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
+  ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
+  const std::pair<const char*, std::vector<std::string>> runs[] = {
+      {"worker_tests", {"clean::", "order::", "whole::", "stop::"}},
+      // Closed descriptors, children left running, in a session of their own too.
+      {"process_tests", {"closes", "runs_after", "forks", "leaves"}},
+  };
+  for (const auto& [fixture, filters] : runs) {
+    for (const char* threads : {"1", "2"}) {
+      SCOPED_TRACE(std::string(fixture) + ", threads " + threads);
+      TempDir dir;
+      std::vector<std::string> args = {"--test-threads", threads, "--format", "json"};
+      args.insert(args.end(), filters.begin(), filters.end());
+      const ProgramRun json = run_fixture(fixture, args, {"KEPT_VARIABLE=1", "PATH=/usr/bin:/bin"});
+      EXPECT_TRUE(json.exited_with(101)) << json.err;
+      const ProgramRun lines = run_tool({"jq", "-e", "type == \"object\"", dir.write("events.json", json.out)});
+      EXPECT_TRUE(lines.exited_with(0)) << lines.err;
+      args[3] = "junit";
+      const ProgramRun junit = run_fixture(fixture, args, {"KEPT_VARIABLE=1", "PATH=/usr/bin:/bin"});
+      const ProgramRun parsed = run_tool({"xmllint", "--noout", dir.write("report.xml", junit.out)});
+      EXPECT_TRUE(parsed.exited_with(0)) << parsed.err;
+    }
+  }
+}
