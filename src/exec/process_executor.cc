@@ -29,6 +29,9 @@ constexpr std::uint64_t kLongestSleep = 50'000'000;
 constexpr std::uint64_t kShortestLook = 500'000;
 // Reads from one pipe before the others have their turn.
 constexpr int kReadsPerTurn = 16;
+// Reads of an ended worker's pipes: more than they can hold, but bounded, since a
+// process the test left behind may still be writing to the output pipe.
+constexpr int kReadsAtEnd = 256;
 
 std::string signal_description(int number) {
   const char* abbreviation = ::sigabbrev_np(number);
@@ -251,13 +254,13 @@ class ProcessExecution {
     }
   }
 
-  // Reads what the worker's pipes hold, a bounded amount unless `all`, and reports the
-  // tests whose record and output have both come.
-  void read_worker(std::size_t slot, bool all) {
+  // Reads what the worker's pipes hold, more of it when `at_end`, and reports the tests
+  // whose record and output have both come.
+  void read_worker(std::size_t slot, bool at_end) {
     Worker& worker = workers_[slot];
     char buffer[65536];
     const auto read_pipe = [&](int fd, auto&& feed) {
-      for (int reads = 0; all || reads < kReadsPerTurn; ++reads) {
+      for (int reads = 0; reads < (at_end ? kReadsAtEnd : kReadsPerTurn); ++reads) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
         if (got > 0) {
           feed(std::string_view(buffer, static_cast<std::size_t>(got)));
