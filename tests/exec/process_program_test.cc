@@ -93,7 +93,8 @@ TEST(ProcessIsolationTest, EveryMisbehaviourStaysWithItsTest) {
         {"process::writes_bytes_that_are_not_utf8", R"("stdout": "bad \ufffd\ufffd bytes\n)"},
         {"process::dies_of_sigpipe", R"x("message": "test ended its process: signal SIGPIPE (Broken pipe)")x"},
         {"process::forks_twenty_sleeping_children", R"("event": "ok")"},
-        {"process::exits_after_leaving_a_flooding_child", R"("message": "test ended its process: exit status 0")"},
+        {"process::exits_after_leaving_a_flooding_child",
+         R"("message": "test ended its process: exit status 0")"},
     };
     for (const auto& [name, part] : expected) {
       const std::string line = result_line(run.out, name);

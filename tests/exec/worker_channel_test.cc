@@ -28,7 +28,9 @@ struct Pipe {
     ::close(ends[0]);
     ::close(ends[1]);
   }
-  void write(const std::string& bytes) const { EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), ssize_t(bytes.size())); }
+  void write(const std::string& bytes) const {
+    EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
 };
 
 }  // namespace
