@@ -1,8 +1,8 @@
 // The calls by which a test changes what its worker process keeps the same for every
-// test: its standard descriptors and its signal handling. Each is passed on unchanged,
-// after noting that the worker has something to put back once the test is over, but
-// fclose of a standard stream, which closes only the descriptor. Direct system calls go
-// unnoticed.
+// test: its standard descriptors, its signal handling and its working directory. Each is
+// passed on unchanged, after noting that the worker has something to put back once the
+// test is over, but fclose of a standard stream, which closes only the descriptor. Direct
+// system calls go unnoticed.
 
 #include <dlfcn.h>
 #include <signal.h>
@@ -67,6 +67,18 @@ FILE* freopen(const char* path, const char* mode, FILE* file) {
   static const auto real = next<FILE* (*)(const char*, const char*, FILE*)>("freopen");
   stream(file);
   return real(path, mode, file);
+}
+
+int chdir(const char* path) {
+  static const auto real = next<int (*)(const char*)>("chdir");
+  note_directory_changed();
+  return real(path);
+}
+
+int fchdir(int fd) {
+  static const auto real = next<int (*)(int)>("fchdir");
+  note_directory_changed();
+  return real(fd);
 }
 
 int sigprocmask(int how, const sigset_t* set, sigset_t* old) {

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -19,6 +18,7 @@
 #include "exec/coverage.h"
 #include "exec/process_reaper.h"
 #include "exec/running_monitor.h"
+#include "exec/worker_channel.h"
 #include "exec/worker_process.h"
 #include "exec/worker_protocol.h"
 
@@ -28,9 +28,6 @@ namespace {
 // since it last did.
 constexpr std::uint64_t kLongestSleep = 50'000'000;
 constexpr std::uint64_t kShortestLook = 500'000;
-// Reads from one pipe before the others have their turn.
-constexpr int kReadsPerTurn = 16;
-
 std::string signal_description(int number) {
   const char* abbreviation = ::sigabbrev_np(number);
   const char* description = ::sigdescr_np(number);
@@ -45,9 +42,7 @@ std::string exit_description(int status) {
 
 struct Worker {
   WorkerProcess process;
-  std::optional<RecordReader> records;
-  std::optional<OutputSplitter> output;
-  std::deque<Record> results;  // waiting for the end of their test's output
+  std::optional<WorkerChannel> channel;
   std::uint64_t reported = 0;
   RunningTest running;
   std::uint64_t running_position = 0;
@@ -169,8 +164,7 @@ class ProcessExecution {
     Worker& worker = workers_[slot];
     worker = Worker{};
     worker.process = *started;
-    worker.records.emplace(Marker(plan_->marker));
-    worker.output.emplace(Marker(plan_->marker));
+    worker.channel.emplace(Marker(plan_->marker), worker.process.records, worker.process.output);
     ReaperScope::watch_group(slot, worker.process.pid);
   }
 
@@ -253,45 +247,12 @@ class ProcessExecution {
     }
   }
 
-  // Reads what the worker's pipes hold, a bounded amount unless `all`, and reports the
-  // tests whose record and output have both come.
-  void read_worker(std::size_t slot, bool all) {
+  // Reports the tests whose record and output have come from the worker in `slot`.
+  void read_worker(std::size_t slot, bool at_end) {
     Worker& worker = workers_[slot];
-    char buffer[65536];
-    const auto read_pipe = [&](int fd, auto&& feed) {
-      for (int reads = 0; all || reads < kReadsPerTurn; ++reads) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-          feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-          continue;
-        }
-        if (got < 0 && errno == EINTR) continue;
-        break;  // drained for now, or the end
-      }
-    };
-    read_pipe(worker.process.records, [&](std::string_view bytes) {
-      worker.records->feed(bytes);
-      while (std::optional<Record> record = worker.records->next()) {
-        if (!record->start) worker.results.push_back(std::move(*record));
-      }
-    });
-    // Output is sorted as it is read, so a flood is never held whole.
-    read_pipe(worker.process.output, [&](std::string_view bytes) {
-      worker.output->feed(bytes);
-      report_complete(slot);
-    });
-    report_complete(slot);
-  }
-
-  void report_complete(std::size_t slot) {
-    Worker& worker = workers_[slot];
-    while (outcome_ && !worker.results.empty()) {
-      std::optional<OutputPiece> piece = worker.output->next();
-      if (!piece) break;
-      if (piece->position != worker.results.front().position) continue;  // not a test of this worker's
-      Record record = std::move(worker.results.front());
-      worker.results.pop_front();
-      deliver(worker, std::move(record), std::move(piece->output));
+    for (WorkerReport& report : worker.channel->read(at_end)) {
+      if (!outcome_) return;
+      deliver(worker, std::move(report.record), std::move(report.output));
     }
   }
 
@@ -320,15 +281,12 @@ class ProcessExecution {
     read_worker(slot, true);
     if (!outcome_) return;
     // A record whose separator never came: the worker ended between the two.
-    while (!worker.results.empty() && outcome_) {
-      Record record = std::move(worker.results.front());
-      worker.results.pop_front();
-      deliver(worker, std::move(record), worker.output->rest());
+    for (WorkerReport& report : worker.channel->take_unpaired()) {
+      if (!outcome_) return;
+      deliver(worker, std::move(report.record), std::move(report.output));
     }
     if (!outcome_) return;
-    std::string rest;
-    while (std::optional<OutputPiece> piece = worker.output->next()) rest += piece->output;
-    rest += worker.output->rest();
+    std::string rest = worker.channel->rest();
     WorkerSlot& shared = plan_->slots()[slot];
     const std::uint64_t current = shared.position_plus_one.exchange(0);
     const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;

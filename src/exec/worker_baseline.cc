@@ -47,6 +47,7 @@ WorkerBaseline::WorkerBaseline(int output)
   for (char* entry : environment_seen_) environment_.emplace_back(entry);
   (void)take_descriptors_changed();
   (void)take_signals_changed();
+  (void)take_directory_changed();
 }
 
 WorkerBaseline::~WorkerBaseline() {
@@ -58,7 +59,7 @@ void WorkerBaseline::restore() {
   if (take_descriptors_changed()) restore_descriptors();
   restore_streams();
   if (take_signals_changed()) restore_signals();
-  restore_directory();
+  if (take_directory_changed()) restore_directory();
   restore_environment();
 }
 
@@ -101,6 +102,7 @@ void WorkerBaseline::restore_signals() {
 
 void WorkerBaseline::restore_directory() {
   if (directory_fd_ != -1) (void)::fchdir(directory_fd_);
+  (void)take_directory_changed();
 }
 
 void WorkerBaseline::restore_environment() {

@@ -93,6 +93,8 @@ TEST(ProcessIsolationTest, EveryMisbehaviourStaysWithItsTest) {
         {"process::writes_bytes_that_are_not_utf8", R"("stdout": "bad \ufffd\ufffd bytes\n)"},
         {"process::dies_of_sigpipe", R"x("message": "test ended its process: signal SIGPIPE (Broken pipe)")x"},
         {"process::forks_twenty_sleeping_children", R"("event": "ok")"},
+        {"process::exits_after_leaving_a_flooding_child",
+         R"("message": "test ended its process: exit status 0")"},
     };
     for (const auto& [name, part] : expected) {
       const std::string line = result_line(run.out, name);
@@ -100,7 +102,7 @@ TEST(ProcessIsolationTest, EveryMisbehaviourStaysWithItsTest) {
     }
     EXPECT_LT(run.out.size(), 8u << 20) << "a flood is cut to what the report shows";
     const std::vector<pid_t> left = pids_in(dir / "left");
-    EXPECT_EQ(left.size(), 23u);
+    EXPECT_EQ(left.size(), 24u);
     for (const pid_t pid : left) EXPECT_FALSE(running(pid)) << pid << " was left running";
   }
 }

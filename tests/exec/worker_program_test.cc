@@ -57,13 +57,13 @@ TEST(ReusedWorkerTest, EachTestFindsTheWorkerAsTheFirstOneDid) {
   EXPECT_TRUE(run.exited_with(101)) << run.err;
   EXPECT_EQ(run.err, "");
   const std::string shown = kSource;
-  EXPECT_EQ(result_field(dir, run.out, "clean::b_prints_after_standard_output_was_closed", "stdout"),
-            "cout is back\nprintf is back\n" + shown + "33: shows the output\n");
+  EXPECT_EQ(result_field(dir, run.out, "clean::b_prints_after_they_were_closed", "stdout"),
+            "cout is back\nprintf is back\ncerr is back\n" + shown + "39: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::d_prints_after_fclose", "stdout"),
-            "stdout is back\nstderr is back\ncerr is back\n" + shown + "45: shows the output\n");
+            "stdout is back\nstderr is back\ncerr is back\n" + shown + "51: shows the output\n");
   // Directory, environment, stream format and signal disposition as before the first test.
   EXPECT_EQ(result_field(dir, run.out, "clean::f_finds_them_as_they_were", "stdout"),
-            "255 1\n" + shown + "64: shows the output\n");
+            "255 1\n" + shown + "70: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::e_changes_its_surroundings", "event"), "ok");
 }
 
@@ -72,13 +72,13 @@ TEST(WholeResultsTest, OutputKeepsTheOrderItWasWrittenIn) {
   TempDir dir;
   const ProgramRun run = run_fixture("worker_tests", {"--format", "json", "order::"});
   EXPECT_EQ(result_field(dir, run.out, "order::partial_lines_before_failed_checks", "stdout"),
-            "cout partial " + kSource + "69: CHECK(1 == 2) failed\n  values: 1 == 2\nprintf partial " + kSource +
-                "71: CHECK(3 == 4) failed\n  values: 3 == 4\n");
+            "cout partial " + kSource + "75: CHECK(1 == 2) failed\n  values: 1 == 2\nprintf partial " + kSource +
+                "77: CHECK(3 == 4) failed\n  values: 3 == 4\n");
 }
 
 TEST(WholeResultsTest, ALargeMessageArrivesWholeWhileAThreadWrites) {
   ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
-  const std::string expected = kSource + "80: CHECK(std::string(1 << 20, 'L') == \"short\") failed\n  values: \"" +
+  const std::string expected = kSource + "86: CHECK(std::string(1 << 20, 'L') == \"short\") failed\n  values: \"" +
                                std::string(1 << 20, 'L') + "\" == \"short\"";
   // The thread's lines land in the message of a run now and then, not every time.
   for (const char* threads : {"1", "2", "1", "2"}) {
@@ -90,7 +90,7 @@ TEST(WholeResultsTest, ALargeMessageArrivesWholeWhileAThreadWrites) {
     EXPECT_EQ(message.size(), expected.size());
     EXPECT_TRUE(message == expected) << "the message holds something else";
     const std::string next = result_field(dir, run.out, "whole::b_the_next_test", "stdout");
-    EXPECT_TRUE(next.ends_with("only this\n" + kSource + "87: shows the output\n")) << next;
+    EXPECT_TRUE(next.ends_with("only this\n" + kSource + "93: shows the output\n")) << next;
     EXPECT_EQ(next.find('L'), std::string::npos) << "the message's tail went to the next test";
   }
 }
@@ -151,4 +151,30 @@ TEST(TimeLimitTest, ATestIsStoppedWithinMillisecondsOfItsLimit) {
   // Looking every 50 ms, it was stopped at 50 ms or later.
   EXPECT_GE(seconds, 0.020);
   EXPECT_LT(seconds, 0.040);
+}
+
+TEST(WholeResultsTest, EveryReportOfAMisbehavingRunIsWellFormed) {
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
+  ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
+  const std::pair<const char*, std::vector<std::string>> runs[] = {
+      {"worker_tests", {"clean::", "order::", "whole::", "stop::"}},
+      // Closed descriptors, children left running, in a session of their own too.
+      {"process_tests", {"closes", "runs_after", "forks", "leaves"}},
+  };
+  for (const auto& [fixture, filters] : runs) {
+    for (const char* threads : {"1", "2"}) {
+      SCOPED_TRACE(std::string(fixture) + ", threads " + threads);
+      TempDir dir;
+      std::vector<std::string> args = {"--test-threads", threads, "--format", "json"};
+      args.insert(args.end(), filters.begin(), filters.end());
+      const ProgramRun json = run_fixture(fixture, args, {"KEPT_VARIABLE=1", "PATH=/usr/bin:/bin"});
+      EXPECT_TRUE(json.exited_with(101)) << json.err;
+      const ProgramRun lines = run_tool({"jq", "-e", "type == \"object\"", dir.write("events.json", json.out)});
+      EXPECT_TRUE(lines.exited_with(0)) << lines.err;
+      args[3] = "junit";
+      const ProgramRun junit = run_fixture(fixture, args, {"KEPT_VARIABLE=1", "PATH=/usr/bin:/bin"});
+      const ProgramRun parsed = run_tool({"xmllint", "--noout", dir.write("report.xml", junit.out)});
+      EXPECT_TRUE(parsed.exited_with(0)) << parsed.err;
+    }
+  }
 }
