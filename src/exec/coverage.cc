@@ -29,7 +29,6 @@ constexpr std::uint64_t kByteCoverageVariant = std::uint64_t{1} << 60;
 std::uint64_t* g_shared_counts = nullptr;
 std::size_t g_counter_count = 0;
 pid_t g_harness = 0;
-pid_t g_worker = 0;
 
 std::uint64_t* local_counters() {
   return reinterpret_cast<std::uint64_t*>(__llvm_profile_begin_counters());
@@ -44,17 +43,14 @@ void hand_over_worker_counts() {
   std::memset(counters, 0, g_counter_count * sizeof *counters);
 }
 
-// At exit, before the runtime's own writer, which was registered earlier. Processes a
-// test forks inherit this; their counts stay theirs, as they would in-process.
+// At exit, before the runtime's own writer, which was registered earlier. Workers and
+// the processes tests start inherit this; what they write at exit is their own counts,
+// which the runtime appends to the same file.
 void at_exit() {
-  const pid_t self = ::getpid();
-  if (self == g_harness) {
-    std::uint64_t* counters = local_counters();
-    for (std::size_t i = 0; i < g_counter_count; ++i) {
-      counters[i] += __atomic_exchange_n(&g_shared_counts[i], 0, __ATOMIC_RELAXED);
-    }
-  } else if (self == g_worker) {
-    hand_over_worker_counts();
+  if (::getpid() != g_harness) return;
+  std::uint64_t* counters = local_counters();
+  for (std::size_t i = 0; i < g_counter_count; ++i) {
+    counters[i] += __atomic_exchange_n(&g_shared_counts[i], 0, __ATOMIC_RELAXED);
   }
 }
 
@@ -87,14 +83,11 @@ void coverage_prepare_workers() {
 
 void coverage_worker_started() {
   if (__gcov_reset != nullptr) __gcov_reset();
-  if (clang_counters_shared()) {
-    g_worker = ::getpid();
-    std::memset(local_counters(), 0, g_counter_count * sizeof(std::uint64_t));
-  }
+  if (clang_counters_shared()) std::memset(local_counters(), 0, g_counter_count * sizeof(std::uint64_t));
 }
 
 void coverage_worker_ending() {
   // Merges into the .gcda files under gcov's own file lock, so workers may end together.
   if (__gcov_dump != nullptr) __gcov_dump();
-  if (clang_counters_shared() && ::getpid() == g_worker) hand_over_worker_counts();
+  if (clang_counters_shared()) hand_over_worker_counts();
 }

@@ -21,13 +21,16 @@ const std::string kLlvmCov = "/usr/bin/llvm-cov-14";
 struct Mode {
   const char* name;
   std::vector<std::string> args;
+  const char* summary;
 };
 
+// The test that calls exit would end an in-process run, so it runs alone.
 const Mode kModes[] = {
-    {"in-process", {"--force-run-in-process"}},
-    {"one worker", {"--test-threads", "1"}},
-    {"two workers", {"--test-threads", "2"}},
+    {"in-process", {"--force-run-in-process", "--skip", "with_exit"}, "5 passed; 1 failed;"},
+    {"one worker", {"--test-threads", "1", "--skip", "with_exit"}, "5 passed; 1 failed;"},
+    {"two workers", {"--test-threads", "2", "--skip", "with_exit"}, "5 passed; 1 failed;"},
 };
+const Mode kExitInWorker = {"exit", {"--exact", "coverage::ends_its_worker_with_exit"}, "0 passed; 1 failed;"};
 
 ProgramRun run_command(std::vector<std::string> argv, std::vector<std::string> env = {}) {
   RunOptions options;
@@ -41,14 +44,14 @@ ProgramRun run_command(std::vector<std::string> argv, std::vector<std::string> e
 
 std::string output_of(const ProgramRun& run) { return run.out + run.err; }
 
-// One mode's run of the fixture, whose one failing test makes it end with 101.
+// One mode's run of the fixture; a failing test makes each end with 101.
 void run_fixture(const std::string& program, const Mode& mode, std::vector<std::string> env) {
   std::vector<std::string> argv = {program, "-Z", "unstable-options", "--format", "terse"};
   argv.insert(argv.end(), mode.args.begin(), mode.args.end());
   env.push_back("UNSTABLE_BOOTSTRAP=1");
   const ProgramRun run = run_command(argv, std::move(env));
   ASSERT_TRUE(run.exited_with(101)) << output_of(run);
-  ASSERT_NE(run.out.find("5 passed; 1 failed;"), std::string::npos) << run.out;
+  ASSERT_NE(run.out.find(mode.summary), std::string::npos) << run.out;
 }
 
 // The line of subject.cc that holds `text`.
@@ -61,18 +64,26 @@ std::size_t subject_line(const std::string& text) {
   return 0;
 }
 
-// The in-process counts first, then those of each worker mode. classify() is called by
-// three tests: each of its lines is counted as often as the tests that reach it.
-void expect_same_counts(const std::vector<std::string>& counts) {
+// Whether subject.cc's line holding `text` was counted `times` times.
+::testing::AssertionResult counted(const std::string& counts, const char* text, int times) {
+  const std::string line = "subject.cc:" + std::to_string(subject_line(text)) + " " + std::to_string(times) + "\n";
+  if (counts.find(line) != std::string::npos) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "no " << line << "in\n" << counts;
+}
+
+// The counts of each mode, in-process first, then those of the worker that called exit.
+// classify() is called by three tests and once at start: each of its lines is counted as
+// often as they reach it.
+void expect_same_counts(const std::vector<std::string>& counts, const std::string& exit_counts) {
   const std::string& in_process = counts.front();
   for (std::size_t mode = 1; mode < counts.size(); ++mode) {
     EXPECT_EQ(counts[mode], in_process) << kModes[mode].name;
   }
-  const std::pair<const char*, int> reached[] = {{"value < 0", 3}, {"value == 0", 2}, {"return 1;", 1}};
-  for (const auto& [text, times] : reached) {
-    const std::string line = "subject.cc:" + std::to_string(subject_line(text)) + " " + std::to_string(times) + "\n";
-    EXPECT_NE(in_process.find(line), std::string::npos) << line << "in\n" << in_process;
-  }
+  EXPECT_TRUE(counted(in_process, "value < 0", 4));
+  EXPECT_TRUE(counted(in_process, "value == 0", 3));
+  EXPECT_TRUE(counted(in_process, "return 1;", 2));
+  EXPECT_TRUE(counted(exit_counts, "value < 0", 2));
+  EXPECT_TRUE(counted(exit_counts, "return 1;", 1));
 }
 
 // "file:line count" for each line of the fixture's own files that gcov counted.
@@ -134,13 +145,12 @@ TEST(CoverageProgramTest, GcovCountsOfWorkersEqualThoseOfAnInProcessRun) {
     run_fixture(program, mode, {"GCOV_PREFIX=" + dir.path()});
     counts.push_back(gcov_counts(dir.path()));
   }
-  expect_same_counts(counts);
+  TempDir dir;
+  run_fixture(program, kExitInWorker, {"GCOV_PREFIX=" + dir.path()});
+  expect_same_counts(counts, gcov_counts(dir.path()));
 }
 
 TEST(CoverageProgramTest, ClangCountsOfWorkersEqualThoseOfAnInProcessRun) {
-#ifdef RUNNER_SANITIZED
-  GTEST_SKIP() << "the library is built with GCC's sanitizer runtime, which a clang program cannot link";
-#endif
   ASSERT_TRUE(tool_installed(kClang.c_str(), "clang-14"));
   ASSERT_TRUE(tool_installed(kProfdata.c_str(), "llvm-14"));
   ASSERT_TRUE(tool_installed(kLlvmCov.c_str(), "llvm-14"));
@@ -149,8 +159,8 @@ TEST(CoverageProgramTest, ClangCountsOfWorkersEqualThoseOfAnInProcessRun) {
   std::vector<std::string> compile = {kClang, "-std=c++2b", "-fprofile-instr-generate", "-fcoverage-mapping",
                                       "-I", RUNNER_INCLUDE, "-o", program, kSources + "/coverage_tests.cc",
                                       kSources + "/subject.cc"};
-  std::istringstream archives(RUNNER_ARCHIVES);
-  for (std::string archive; archives >> archive;) compile.push_back(archive);
+  std::istringstream flags(COVERAGE_CLANG_FLAGS " " RUNNER_ARCHIVES);
+  for (std::string flag; flags >> flag;) compile.push_back(flag);
   compile.push_back("-pthread");
   if (RUNNER_LINKS_BACKTRACE) compile.push_back("-lbacktrace");
   const ProgramRun compiled = run_command(compile);
@@ -163,5 +173,7 @@ TEST(CoverageProgramTest, ClangCountsOfWorkersEqualThoseOfAnInProcessRun) {
     run_fixture(program, mode, {"LLVM_PROFILE_FILE=" + raw});
     counts.push_back(llvm_counts(program, raw));
   }
-  expect_same_counts(counts);
+  const std::string raw = dir / "exit.profraw";
+  run_fixture(program, kExitInWorker, {"LLVM_PROFILE_FILE=" + raw});
+  expect_same_counts(counts, llvm_counts(program, raw));
 }
