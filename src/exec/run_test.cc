@@ -103,7 +103,7 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
     result.message = std::move(problem);
   } else if (!test.should_panic && context.failed()) {
     result.outcome = TestOutcome::Failed;
-    result.message = context.first_failure();
+    result.message = context.failure_message();
   } else if (result.time_rating == TimeRating::Critical && options.thresholds->fail_on_excess) {
     result.outcome = TestOutcome::TimeLimitExceeded;
     result.message = "test ran longer than the critical time of " +

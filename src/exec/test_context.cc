@@ -42,10 +42,16 @@ void TestContext::add_failure(std::string_view report) {
 void TestContext::add_reported_failure(std::string_view message) { note_failure(message); }
 
 void TestContext::note_failure(std::string_view message) {
+  while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
   const std::lock_guard lock(mutex_);
   if (failures_++ == 0) {
-    first_failure_ = message;
-    while (!first_failure_.empty() && first_failure_.back() == '\n') first_failure_.pop_back();
+    failure_message_ = message;
+  } else if (failures_left_out_ == 0 && failure_message_.size() + 1 + message.size() <= kFailureMessageLimit) {
+    failure_message_ += '\n';
+    failure_message_ += message;
+  } else {
+    // Counted only: a test failing a check in a loop must not hold every report.
+    ++failures_left_out_;
   }
   if (!test_.expected_panic.empty() && message.find(test_.expected_panic) != std::string_view::npos) {
     expected_panic_seen_ = true;
@@ -62,9 +68,11 @@ bool TestContext::expected_panic_seen() const {
   return expected_panic_seen_;
 }
 
-std::string TestContext::first_failure() const {
+std::string TestContext::failure_message() const {
   const std::lock_guard lock(mutex_);
-  return first_failure_;
+  if (failures_left_out_ == 0) return failure_message_;
+  return failure_message_ + "\n[... " + std::to_string(failures_left_out_) + " more " +
+         (failures_left_out_ == 1 ? "failure" : "failures") + " not shown ...]";
 }
 
 std::string TestContext::finish() {

@@ -23,8 +23,8 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   void write_output(std::string_view bytes);
 
   // A failed check: `report` (ending in a line break) goes where the test's output goes
-  // (standard error when not capturing), and the test will fail. The first report is
-  // the failure's message.
+  // (standard error when not capturing), and the test will fail. Every report is part of
+  // the failure's message, up to kFailureMessageLimit.
   void add_failure(std::string_view report);
   // A failure whose report has already been written.
   void add_reported_failure(std::string_view message);
@@ -32,7 +32,11 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   bool failed() const;
   // Whether some failure's report contains the text a should_panic test expects.
   bool expected_panic_seen() const;
-  std::string first_failure() const;
+  // The reports of every failure, one after another, without their last line breaks:
+  // whole while they fit kFailureMessageLimit bytes (the first always whole), then a
+  // line counting those left out.
+  std::string failure_message() const;
+  static constexpr std::size_t kFailureMessageLimit = 64 * 1024;
   // What the test wrote. From here on the test is over: what its threads still write
   // goes straight out, and their failures are reported as coming too late.
   std::string finish();
@@ -49,7 +53,8 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   mutable std::mutex mutex_;
   CaptureBuffer output_;
   std::uint64_t failures_ = 0;
-  std::string first_failure_;
+  std::string failure_message_;
+  std::uint64_t failures_left_out_ = 0;
   bool expected_panic_seen_ = false;
   bool finished_ = false;
 };
