@@ -81,6 +81,38 @@ std::string TestContext::finish() {
   return output_.take();
 }
 
+void TestContext::set_end_early(EndEarly end) {
+  const std::lock_guard lock(mutex_);
+  end_early_ = std::move(end);
+  process_.store(::getpid());
+}
+
+bool TestContext::end_early(std::string_view function, int status) {
+  // Before the lock: in a process forked from the run, another thread may have held it.
+  if (process_.load() != ::getpid()) return false;
+  const std::string call = std::string(function) + "(" + std::to_string(status) + ")";
+  std::string output;
+  {
+    const std::lock_guard lock(mutex_);
+    if (finished_) {
+      stderr_write("after test " + std::string(test_.name) + " had ended, one of its threads called " + call + ", which stopped that thread\n");
+      return true;
+    }
+    finished_ = true;
+    ended_early_ = true;
+    output = output_.take();
+  }
+  std::string why = std::this_thread::get_id() == body_thread_ ? "test called " : "a thread the test started called ";
+  why += call;
+  end_early_(std::move(why), std::move(output));
+  return true;
+}
+
+bool TestContext::ended_early() const {
+  const std::lock_guard lock(mutex_);
+  return ended_early_;
+}
+
 TestContext* TestContext::current() { return t_current; }
 
 void TestContext::set_current(TestContext* context) { t_current = context; }
