@@ -34,12 +34,32 @@ namespace runner::matchers {}  // filled by <runner/matchers.h>
 
 namespace runner::detail {
 
+template <typename T>
+using bare_t = std::remove_cv_t<std::remove_reference_t<T>>;
+
 // Integers compare by value whatever their signedness: -1 is not equal to 2^32 - 1.
 template <typename L, typename R>
 constexpr bool mixed_integers =
-    std::is_integral_v<std::remove_cvref_t<L>> && std::is_integral_v<std::remove_cvref_t<R>> &&
-    !std::is_same_v<std::remove_cvref_t<L>, bool> && !std::is_same_v<std::remove_cvref_t<R>, bool> &&
-    (std::is_signed_v<std::remove_cvref_t<L>> != std::is_signed_v<std::remove_cvref_t<R>>);
+    std::is_integral_v<bare_t<L>> && std::is_integral_v<bare_t<R>> && !std::is_same_v<bare_t<L>, bool> &&
+    !std::is_same_v<bare_t<R>, bool> && (std::is_signed_v<bare_t<L>> != std::is_signed_v<bare_t<R>>);
+
+// std::cmp_equal and std::cmp_less, for C++17 and for character types too.
+template <typename L, typename R>
+constexpr bool integer_equal(L l, R r) {
+  if constexpr (std::is_signed_v<L>) {
+    return l >= 0 && static_cast<std::make_unsigned_t<L>>(l) == r;
+  } else {
+    return r >= 0 && l == static_cast<std::make_unsigned_t<R>>(r);
+  }
+}
+template <typename L, typename R>
+constexpr bool integer_less(L l, R r) {
+  if constexpr (std::is_signed_v<L>) {
+    return l < 0 || static_cast<std::make_unsigned_t<L>>(l) < r;
+  } else {
+    return r >= 0 && l < static_cast<std::make_unsigned_t<R>>(r);
+  }
+}
 
 // Comparing two arrays compares their addresses, which no check means (and C++20
 // deprecates); a check compares what they hold.
@@ -58,7 +78,7 @@ struct Equal {
     if constexpr (both_arrays<L, R>) {
       return arrays_equal(l, r);
     } else if constexpr (mixed_integers<L, R>) {
-      return std::cmp_equal(l, r);
+      return integer_equal(l, r);
     } else {
       return l == r;
     }
@@ -83,7 +103,7 @@ struct NotEqual {
     if constexpr (both_arrays<L, R>) {
       return !Equal::apply(l, r);
     } else if constexpr (mixed_integers<L, R>) {
-      return std::cmp_not_equal(l, r);
+      return !integer_equal(l, r);
     } else {
       return l != r;
     }
@@ -94,7 +114,7 @@ struct Less {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_less(l, r); else return l < r;
+    if constexpr (mixed_integers<L, R>) return integer_less(l, r); else return l < r;
   }
 };
 struct LessEqual {
@@ -102,7 +122,7 @@ struct LessEqual {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_less_equal(l, r); else return l <= r;
+    if constexpr (mixed_integers<L, R>) return !integer_less(r, l); else return l <= r;
   }
 };
 struct Greater {
@@ -110,7 +130,7 @@ struct Greater {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_greater(l, r); else return l > r;
+    if constexpr (mixed_integers<L, R>) return integer_less(r, l); else return l > r;
   }
 };
 struct GreaterEqual {
@@ -118,7 +138,7 @@ struct GreaterEqual {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_greater_equal(l, r); else return l >= r;
+    if constexpr (mixed_integers<L, R>) return !integer_less(l, r); else return l >= r;
   }
 };
 
