@@ -195,6 +195,9 @@ inline void failed(bool end_test, const char* file, unsigned line, std::string_v
 
 // "std::runtime_error: what" for the exception being handled.
 std::string current_exception_text();
+// Inside a catch-all: throws the exception being handled again when it is a failed
+// REQUIRE's way out of its test, which no check may stop.
+void pass_on_test_end();
 
 // What a check found: whether it held, and what its failure says.
 struct Outcome {
@@ -214,6 +217,7 @@ Outcome throws(Run&& run) {
   try {
     run();
   } catch (...) {
+    pass_on_test_end();
     return {true, {}};
   }
   return {false, "no exception was thrown"};
@@ -226,6 +230,7 @@ Outcome throws_as(Run&& run) {
   } catch (const Exception&) {
     return {true, {}};
   } catch (...) {
+    pass_on_test_end();
     return {false, "threw " + current_exception_text()};
   }
   return {false, "no exception was thrown"};
@@ -236,6 +241,7 @@ Outcome nothrow(Run&& run) {
   try {
     run();
   } catch (...) {
+    pass_on_test_end();
     return {false, "threw " + current_exception_text()};
   }
   return {true, {}};
@@ -251,6 +257,7 @@ Outcome throws_with(Run&& run, const Expected& expected) {
   } catch (const std::exception& error) {
     what = error.what();
   } catch (...) {
+    pass_on_test_end();
     return {false, "threw " + current_exception_text()};
   }
   if constexpr (std::is_convertible_v<const Expected&, std::string_view>) {
