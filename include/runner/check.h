@@ -34,12 +34,32 @@ namespace runner::matchers {}  // filled by <runner/matchers.h>
 
 namespace runner::detail {
 
+template <typename T>
+using bare_t = std::remove_cv_t<std::remove_reference_t<T>>;
+
 // Integers compare by value whatever their signedness: -1 is not equal to 2^32 - 1.
 template <typename L, typename R>
 constexpr bool mixed_integers =
-    std::is_integral_v<std::remove_cvref_t<L>> && std::is_integral_v<std::remove_cvref_t<R>> &&
-    !std::is_same_v<std::remove_cvref_t<L>, bool> && !std::is_same_v<std::remove_cvref_t<R>, bool> &&
-    (std::is_signed_v<std::remove_cvref_t<L>> != std::is_signed_v<std::remove_cvref_t<R>>);
+    std::is_integral_v<bare_t<L>> && std::is_integral_v<bare_t<R>> && !std::is_same_v<bare_t<L>, bool> &&
+    !std::is_same_v<bare_t<R>, bool> && (std::is_signed_v<bare_t<L>> != std::is_signed_v<bare_t<R>>);
+
+// std::cmp_equal and std::cmp_less, for C++17 and for character types too.
+template <typename L, typename R>
+constexpr bool integer_equal(L l, R r) {
+  if constexpr (std::is_signed_v<L>) {
+    return l >= 0 && static_cast<std::make_unsigned_t<L>>(l) == r;
+  } else {
+    return r >= 0 && l == static_cast<std::make_unsigned_t<R>>(r);
+  }
+}
+template <typename L, typename R>
+constexpr bool integer_less(L l, R r) {
+  if constexpr (std::is_signed_v<L>) {
+    return l < 0 || static_cast<std::make_unsigned_t<L>>(l) < r;
+  } else {
+    return r >= 0 && l < static_cast<std::make_unsigned_t<R>>(r);
+  }
+}
 
 // Comparing two arrays compares their addresses, which no check means (and C++20
 // deprecates); a check compares what they hold.
@@ -58,7 +78,7 @@ struct Equal {
     if constexpr (both_arrays<L, R>) {
       return arrays_equal(l, r);
     } else if constexpr (mixed_integers<L, R>) {
-      return std::cmp_equal(l, r);
+      return integer_equal(l, r);
     } else {
       return l == r;
     }
@@ -83,7 +103,7 @@ struct NotEqual {
     if constexpr (both_arrays<L, R>) {
       return !Equal::apply(l, r);
     } else if constexpr (mixed_integers<L, R>) {
-      return std::cmp_not_equal(l, r);
+      return !integer_equal(l, r);
     } else {
       return l != r;
     }
@@ -94,7 +114,7 @@ struct Less {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_less(l, r); else return l < r;
+    if constexpr (mixed_integers<L, R>) return integer_less(l, r); else return l < r;
   }
 };
 struct LessEqual {
@@ -102,7 +122,7 @@ struct LessEqual {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_less_equal(l, r); else return l <= r;
+    if constexpr (mixed_integers<L, R>) return !integer_less(r, l); else return l <= r;
   }
 };
 struct Greater {
@@ -110,7 +130,7 @@ struct Greater {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_greater(l, r); else return l > r;
+    if constexpr (mixed_integers<L, R>) return integer_less(r, l); else return l > r;
   }
 };
 struct GreaterEqual {
@@ -118,7 +138,7 @@ struct GreaterEqual {
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
     no_order_of_arrays<L, R>();
-    if constexpr (mixed_integers<L, R>) return std::cmp_greater_equal(l, r); else return l >= r;
+    if constexpr (mixed_integers<L, R>) return !integer_less(l, r); else return l >= r;
   }
 };
 
@@ -175,6 +195,9 @@ inline void failed(bool end_test, const char* file, unsigned line, std::string_v
 
 // "std::runtime_error: what" for the exception being handled.
 std::string current_exception_text();
+// Inside a catch-all: throws the exception being handled again when it is a failed
+// REQUIRE's way out of its test, which no check may stop.
+void pass_on_test_end();
 
 // What a check found: whether it held, and what its failure says.
 struct Outcome {
@@ -194,6 +217,7 @@ Outcome throws(Run&& run) {
   try {
     run();
   } catch (...) {
+    pass_on_test_end();
     return {true, {}};
   }
   return {false, "no exception was thrown"};
@@ -206,6 +230,7 @@ Outcome throws_as(Run&& run) {
   } catch (const Exception&) {
     return {true, {}};
   } catch (...) {
+    pass_on_test_end();
     return {false, "threw " + current_exception_text()};
   }
   return {false, "no exception was thrown"};
@@ -216,6 +241,7 @@ Outcome nothrow(Run&& run) {
   try {
     run();
   } catch (...) {
+    pass_on_test_end();
     return {false, "threw " + current_exception_text()};
   }
   return {true, {}};
@@ -231,6 +257,7 @@ Outcome throws_with(Run&& run, const Expected& expected) {
   } catch (const std::exception& error) {
     what = error.what();
   } catch (...) {
+    pass_on_test_end();
     return {false, "threw " + current_exception_text()};
   }
   if constexpr (std::is_convertible_v<const Expected&, std::string_view>) {

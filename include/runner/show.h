@@ -25,14 +25,11 @@
 
 #include <cstddef>
 #include <iterator>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 namespace runner {
 
@@ -101,15 +98,38 @@ template <typename T>
 struct smart_pointer<T, std::void_t<typename T::element_type, decltype(std::declval<const T&>().get())>>
     : std::is_pointer<decltype(std::declval<const T&>().get())> {};
 
+// std::optional, std::variant and their tags are told by their shape and name too: their
+// headers cost every test file time to compile, and a file that shows them has them.
+template <typename T, typename = void>
+struct optional_like : std::false_type {};
 template <typename T>
-struct optional_of : std::false_type {};
-template <typename T>
-struct optional_of<std::optional<T>> : std::true_type {};
+struct optional_like<T, std::void_t<typename T::value_type, decltype(std::declval<const T&>().has_value()),
+                                    decltype(*std::declval<const T&>()), decltype(std::declval<T&>().reset())>>
+    : std::true_type {};
 
+template <typename T, typename = void>
+struct variant_like : std::false_type {};
 template <typename T>
-struct variant_of : std::false_type {};
-template <typename... T>
-struct variant_of<std::variant<T...>> : std::true_type {};
+struct variant_like<T, std::void_t<decltype(std::declval<const T&>().index()),
+                                   decltype(std::declval<const T&>().valueless_by_exception())>> : std::true_type {};
+
+// "std::nullopt_t" for std::nullopt_t, from the compiler's name of the function.
+template <typename T>
+constexpr std::string_view type_name() {
+  constexpr std::string_view function = __PRETTY_FUNCTION__;
+  constexpr std::string_view key = "T = ";
+  constexpr std::size_t start = function.find(key) + key.size();
+  return function.substr(start, function.find_first_of(";]", start) - start);
+}
+
+// Whether T is the standard library's type of this name (std::nullopt_t, or
+// std::__1::nullopt_t where the library keeps an inline namespace).
+template <typename T>
+constexpr bool std_type_named(std::string_view name) {
+  const std::string_view full = type_name<T>();
+  return full.substr(0, 5) == "std::" && full.size() >= name.size() + 2 &&
+         full.substr(full.size() - name.size()) == name && full.substr(full.size() - name.size() - 2, 2) == "::";
+}
 
 template <typename C>
 constexpr bool char_like = std::is_same_v<std::remove_cv_t<C>, char>;
@@ -201,15 +221,16 @@ std::string describe(const T& value) {
     }
   } else if constexpr (std::is_enum_v<U> && !detail::streamable<U>::value) {
     return describe(static_cast<std::underlying_type_t<U>>(value));
-  } else if constexpr (std::is_same_v<U, std::nullopt_t>) {
+  } else if constexpr (std::is_class_v<U> && detail::std_type_named<U>("nullopt_t")) {
     return "nullopt";
-  } else if constexpr (std::is_same_v<U, std::monostate>) {
+  } else if constexpr (std::is_class_v<U> && detail::std_type_named<U>("monostate")) {
     return "monostate";
-  } else if constexpr (detail::optional_of<U>::value) {
+  } else if constexpr (detail::optional_like<U>::value) {
     return value.has_value() ? describe(*value) : "nullopt";
-  } else if constexpr (detail::variant_of<U>::value) {
+  } else if constexpr (detail::variant_like<U>::value) {
     if (value.valueless_by_exception()) return "valueless";
-    return std::visit([](const auto& alternative) { return describe(alternative); }, value);
+    // Found by argument-dependent lookup: std::visit for std::variant.
+    return visit([](const auto& alternative) { return describe(alternative); }, value);
   } else if constexpr (detail::duration_like<U>::value) {
     return detail::show_duration(describe(value.count()), static_cast<long long>(U::period::num),
                                  static_cast<long long>(U::period::den));

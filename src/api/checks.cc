@@ -63,6 +63,15 @@ std::string current_exception_text() {
   }
 }
 
+void pass_on_test_end() {
+  try {
+    throw;
+  } catch (const TestAborted&) {
+    throw;
+  } catch (...) {
+  }
+}
+
 }  // namespace runner::detail
 
 void runner::print(std::string_view text) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -120,6 +121,21 @@ TEST(CheckValuesTest, ComparisonsDecomposeAndCompareIntegersByValue) {
   EXPECT_EQ(checked(Decomposer{} <= text != "abc"), std::pair(false, std::string("\"abc\" != \"abc\"")));
   EXPECT_EQ(checked(Decomposer{} <= 2.5 >= 2), std::pair(true, std::string("2.5 >= 2")));
   EXPECT_EQ(checked(Decomposer{} <= 0), std::pair(false, std::string("0")));
+  // Every mix of signedness and width, characters included, by value.
+  const unsigned char byte = 200;
+  const signed char minus_one = -1;
+  const long long most_negative = std::numeric_limits<long long>::min();
+  const unsigned long long most = std::numeric_limits<unsigned long long>::max();
+  EXPECT_EQ(checked(Decomposer{} <= byte == 'a'), std::pair(false, std::string("200 == 'a'")));
+  EXPECT_TRUE(checked(Decomposer{} <= static_cast<unsigned char>('a') == 'a').first);
+  EXPECT_TRUE(checked(Decomposer{} <= byte > minus_one).first);
+  EXPECT_TRUE(checked(Decomposer{} <= minus_one < byte).first);
+  EXPECT_TRUE(checked(Decomposer{} <= most_negative < most).first);
+  EXPECT_TRUE(checked(Decomposer{} <= most >= most_negative).first);
+  EXPECT_TRUE(checked(Decomposer{} <= most != -1).first);
+  EXPECT_TRUE(checked(Decomposer{} <= 0u <= 0).first);
+  EXPECT_FALSE(checked(Decomposer{} <= 0u > 0).first);
+  EXPECT_FALSE(checked(Decomposer{} <= -1 >= 0u).first);
 }
 
 TEST(CheckValuesTest, StandardTypesAreShownAsTheirContents) {

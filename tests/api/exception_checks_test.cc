@@ -16,6 +16,10 @@ namespace {
 int throws_range() { throw std::out_of_range("index 7"); }
 int throws_int() { throw 42; }
 int returns() { return 1; }
+int requires_1_is(int n) {
+  RUNNER_REQUIRE(1 == n);
+  return n;
+}
 
 struct Case {
   void (*body)();
@@ -89,4 +93,34 @@ TEST(ExceptionChecksTest, ThrowsAndNothrowInBothForms) {
        "REQUIRE_NOTHROW(throws_int()) failed\n  threw an exception of type int"},
   };
   expect_cases(std::begin(cases), std::end(cases));
+}
+
+TEST(ExceptionChecksTest, AFailedRequireInsideTheExpressionStillEndsTheTest) {
+  // Its failure is the test's; no exception check may take its way out of the test.
+  const Case cases[] = {
+      {[] {
+         RUNNER_CHECK_THROWS(requires_1_is(2));
+         g_went_on = true;
+       },
+       "REQUIRE(1 == n) failed\n  values: 1 == 2"},
+      {[] {
+         RUNNER_CHECK_NOTHROW(requires_1_is(3));
+         g_went_on = true;
+       },
+       "REQUIRE(1 == n) failed\n  values: 1 == 3"},
+      {[] {
+         RUNNER_CHECK_THROWS_AS(requires_1_is(4), std::exception);
+         g_went_on = true;
+       },
+       "REQUIRE(1 == n) failed\n  values: 1 == 4"},
+      {[] {
+         RUNNER_CHECK_THROWS_WITH(requires_1_is(5), "x");
+         g_went_on = true;
+       },
+       "REQUIRE(1 == n) failed\n  values: 1 == 5"},
+  };
+  for (const Case& c : cases) {
+    expect_cases(&c, &c + 1);
+    EXPECT_FALSE(g_went_on) << c.message;
+  }
 }
