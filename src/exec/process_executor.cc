@@ -343,7 +343,10 @@ class ProcessExecution {
       if (worker.process.pid <= 0) continue;
       const WorkerSlot& shared = plan_->slots()[slot];
       const std::uint64_t current = shared.position_plus_one.load();
-      if (current == 0) continue;
+      if (current == 0) {
+        worker.running = {};  // between tests: nothing falls due
+        continue;
+      }
       // The worker wrote every earlier result before it took this test: those come first.
       read_worker(slot, false);
       if (finished_[current - 1] || !outcome_) continue;
