@@ -101,14 +101,16 @@ bool TestContext::end_early(std::string_view function, int status) {
   {
     const std::lock_guard lock(mutex_);
     if (finished_) {
-      stderr_write("after test " + std::string(test_.name) + " had ended, one of its threads called " + call + ", which stopped that thread\n");
+      stderr_write("after test " + std::string(test_.name) + " had ended, one of its threads called " + call +
+                   ", which stopped that thread\n");
       return true;
     }
     finished_ = true;
     ended_early_ = true;
     output = output_.take();
   }
-  std::string why = std::this_thread::get_id() == body_thread_ ? "test called " : "a thread the test started called ";
+  std::string why =
+      std::this_thread::get_id() == body_thread_ ? "test called " : "a thread the test started called ";
   why += call;
   end_early_(std::move(why), std::move(output));
   return true;

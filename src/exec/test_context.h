@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -8,8 +10,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-#include <sys/types.h>
 
 #include "common/test_entry.h"
 #include "exec/capture_buffer.h"

@@ -202,7 +202,8 @@ std::size_t name_width(std::span<const TestEntry* const> tests) {
     // building the shown name.
     const bool plain = std::all_of(test->name.begin(), test->name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     const std::size_t shown =
-        plain ? test->name.size() + (test->should_panic ? kShouldPanicSuffix.size() : 0) : display_width(shown_name(*test));
+        plain ? test->name.size() + (test->should_panic ? kShouldPanicSuffix.size() : 0)
+              : display_width(shown_name(*test));
     width = std::max(width, shown);
   }
   return width;

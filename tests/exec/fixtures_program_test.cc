@@ -163,7 +163,8 @@ TEST(ThreadsAndExceptionsTest, MachineFormatsCarryEveryFailedCheck) {
     if (*in_process != '\0') args.push_back(in_process);
     args.insert(args.end(), {"--format", "json"});
     const std::string events = dir.write("events.json", run_fixture("thread_tests", args).out);
-    const ProgramRun message = run_checker("jq", {"jq", "-j", "select(.event == \"failed\" and .type == \"test\") | .message", events});
+    const ProgramRun message =
+        run_checker("jq", {"jq", "-j", "select(.event == \"failed\" and .type == \"test\") | .message", events});
     EXPECT_EQ(message.out, both) << in_process;
     args.back() = "junit";
     const std::string report = dir.write("report.xml", run_fixture("thread_tests", args).out);

@@ -18,7 +18,8 @@ namespace {
 
 const std::string kFixtures = FIXTURE_DIR;
 
-ProgramRun run_stray_tests(const std::string& threads, std::vector<std::string> args, const std::string& left_behind) {
+ProgramRun run_stray_tests(const std::string& threads, std::vector<std::string> args,
+                           const std::string& left_behind) {
   RunOptions options;
   options.program = kFixtures + "/stray_tests";
   options.argv = {"stray_tests", "--test-threads", threads, "-Z", "unstable-options", "--force-run-in-process"};
