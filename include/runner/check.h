@@ -6,126 +6,139 @@
 //   CHECK(parse("12") == 12);        // src/parse_test.cc:7: CHECK(parse("12") == 12) failed
 //                                   //   values: 13 == 12
 //   REQUIRE(file.is_open());
-//   CHECK_THROWS_AS(parse("x"), std::invalid_argument);
+//   CHECK_THROWS_AS(parse("x"), std::invalid_argument);   // that type, or one derived from it
+//   CHECK_THROWS_WITH(parse("x"), "not a number: x");     // what() equals the text
+//   CHECK_THROWS_WITH(parse("x"), StartsWith("not a"));   // or a matcher, <runner/matchers.h>
+//   CHECK_THROWS(f());  CHECK_NOTHROW(g());
 //
-// Values are shown through operator<< where the type has one, element by element for
-// ranges, and as {?} otherwise. Safe on any thread a test runs on.
+// A message may follow any check; it is shown when the check fails:
+//
+//   CHECK(row[i] == 0) << "row " << i << " of " << name;   //   values: 3 == 0
+//                                                         //   message: row 2 of grid
+//
+// Operands may be of any kind: volatile, bit-fields, arrays, move-only, nullptr on either
+// side. Two arrays compare element by element (character arrays as the text before their
+// first NUL), not by address; they have no order. <runner/show.h> says how values are
+// shown and how to show a type of your own. Safe on any thread a test runs on.
 
-#include <concepts>
 #include <cstddef>
-#include <iterator>
-#include <ostream>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include <runner/show.h>
+
+namespace runner::matchers {}  // filled by <runner/matchers.h>
+
 namespace runner::detail {
 
-// Writes `object` through `print` into a string.
-std::string stream_to_string(void (*print)(std::ostream&, const void*), const void* object);
-std::string quote_text(std::string_view text);
-std::string quote_char(char c);
-
 template <typename T>
-concept Streamable = requires(std::ostream& out, const T& value) { out << value; };
-
-template <typename T>
-concept Range = requires(const T& value) {
-  std::begin(value);
-  std::end(value);
-};
-
-template <typename T>
-std::string describe(const T& value) {
-  using U = std::remove_cvref_t<T>;
-  if constexpr (std::is_same_v<U, bool>) {
-    return value ? "true" : "false";
-  } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
-    return "nullptr";
-  } else if constexpr (std::is_same_v<U, char>) {
-    return quote_char(value);
-  } else if constexpr (std::is_array_v<U> && std::is_same_v<std::remove_cv_t<std::remove_extent_t<U>>, char>) {
-    return quote_text(std::string_view(value));
-  } else if constexpr (std::is_same_v<U, const char*> || std::is_same_v<U, char*>) {
-    if (value == nullptr) return "nullptr";
-    return quote_text(std::string_view(value));
-  } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
-    return quote_text(std::string_view(value));
-  } else if constexpr (std::is_enum_v<U> && !Streamable<U>) {
-    return describe(static_cast<std::underlying_type_t<U>>(value));
-  } else if constexpr (std::is_same_v<U, signed char> || std::is_same_v<U, unsigned char>) {
-    return std::to_string(static_cast<int>(value));
-  } else if constexpr (Streamable<U>) {
-    return stream_to_string([](std::ostream& out, const void* object) { out << *static_cast<const U*>(object); },
-                            &value);
-  } else if constexpr (Range<U>) {
-    std::string text = "{ ";
-    std::size_t shown = 0;
-    for (const auto& element : value) {
-      if (shown == 32) {
-        text += "..., ";
-        break;
-      }
-      text += describe(element);
-      text += ", ";
-      ++shown;
-    }
-    if (shown == 0) return "{ }";
-    text.resize(text.size() - 2);
-    return text + " }";
-  } else {
-    return "{?}";
-  }
-}
+using bare_t = std::remove_cv_t<std::remove_reference_t<T>>;
 
 // Integers compare by value whatever their signedness: -1 is not equal to 2^32 - 1.
 template <typename L, typename R>
 constexpr bool mixed_integers =
-    std::is_integral_v<std::remove_cvref_t<L>> && std::is_integral_v<std::remove_cvref_t<R>> &&
-    !std::is_same_v<std::remove_cvref_t<L>, bool> && !std::is_same_v<std::remove_cvref_t<R>, bool> &&
-    (std::is_signed_v<std::remove_cvref_t<L>> != std::is_signed_v<std::remove_cvref_t<R>>);
+    std::is_integral_v<bare_t<L>> && std::is_integral_v<bare_t<R>> && !std::is_same_v<bare_t<L>, bool> &&
+    !std::is_same_v<bare_t<R>, bool> && (std::is_signed_v<bare_t<L>> != std::is_signed_v<bare_t<R>>);
+
+// std::cmp_equal and std::cmp_less, for C++17 and for character types too.
+template <typename L, typename R>
+constexpr bool integer_equal(L l, R r) {
+  if constexpr (std::is_signed_v<L>) {
+    return l >= 0 && static_cast<std::make_unsigned_t<L>>(l) == r;
+  } else {
+    return r >= 0 && l == static_cast<std::make_unsigned_t<R>>(r);
+  }
+}
+template <typename L, typename R>
+constexpr bool integer_less(L l, R r) {
+  if constexpr (std::is_signed_v<L>) {
+    return l < 0 || static_cast<std::make_unsigned_t<L>>(l) < r;
+  } else {
+    return r >= 0 && l < static_cast<std::make_unsigned_t<R>>(r);
+  }
+}
+
+// Comparing two arrays compares their addresses, which no check means (and C++20
+// deprecates); a check compares what they hold.
+template <typename L, typename R>
+constexpr bool both_arrays = std::is_array_v<L> && std::is_array_v<R>;
+
+template <typename L, typename R>
+constexpr void no_order_of_arrays() {
+  static_assert(!both_arrays<L, R>, "arrays have no order: check their elements, or compare std::arrays");
+}
 
 struct Equal {
   static constexpr const char* text = " == ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_equal(l, r); else return l == r;
+    if constexpr (both_arrays<L, R>) {
+      return arrays_equal(l, r);
+    } else if constexpr (mixed_integers<L, R>) {
+      return integer_equal(l, r);
+    } else {
+      return l == r;
+    }
+  }
+  template <typename A, std::size_t N, typename B, std::size_t M>
+  static bool arrays_equal(const A (&l)[N], const B (&r)[M]) {
+    if constexpr (char_like<A> && char_like<B>) {
+      return array_text(l) == array_text(r);
+    } else {
+      if (N != M) return false;
+      for (std::size_t i = 0; i < N; ++i) {
+        if (!apply(l[i], r[i])) return false;
+      }
+      return true;
+    }
   }
 };
 struct NotEqual {
   static constexpr const char* text = " != ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_not_equal(l, r); else return l != r;
+    if constexpr (both_arrays<L, R>) {
+      return !Equal::apply(l, r);
+    } else if constexpr (mixed_integers<L, R>) {
+      return !integer_equal(l, r);
+    } else {
+      return l != r;
+    }
   }
 };
 struct Less {
   static constexpr const char* text = " < ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_less(l, r); else return l < r;
+    no_order_of_arrays<L, R>();
+    if constexpr (mixed_integers<L, R>) return integer_less(l, r); else return l < r;
   }
 };
 struct LessEqual {
   static constexpr const char* text = " <= ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_less_equal(l, r); else return l <= r;
+    no_order_of_arrays<L, R>();
+    if constexpr (mixed_integers<L, R>) return !integer_less(r, l); else return l <= r;
   }
 };
 struct Greater {
   static constexpr const char* text = " > ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_greater(l, r); else return l > r;
+    no_order_of_arrays<L, R>();
+    if constexpr (mixed_integers<L, R>) return integer_less(r, l); else return l > r;
   }
 };
 struct GreaterEqual {
   static constexpr const char* text = " >= ";
   template <typename L, typename R>
   static bool apply(const L& l, const R& r) {
-    if constexpr (mixed_integers<L, R>) return std::cmp_greater_equal(l, r); else return l >= r;
+    no_order_of_arrays<L, R>();
+    if constexpr (mixed_integers<L, R>) return !integer_less(l, r); else return l >= r;
   }
 };
 
@@ -182,65 +195,164 @@ inline void failed(bool end_test, const char* file, unsigned line, std::string_v
 
 // "std::runtime_error: what" for the exception being handled.
 std::string current_exception_text();
+// Inside a catch-all: throws the exception being handled again when it is a failed
+// REQUIRE's way out of its test, which no check may stop.
+void pass_on_test_end();
+
+// What a check found: whether it held, and what its failure says.
+struct Outcome {
+  bool passed;
+  std::string detail;
+  explicit operator bool() const { return passed; }
+};
 
 template <typename Result>
-void check(const Result& result, const char* file, unsigned line, std::string_view macro,
-           std::string_view expression, bool end_test) {
-  if (!result.passed()) failed(end_test, file, line, macro, expression, "values: " + result.values());
+Outcome evaluate(const Result& result) {
+  if (result.passed()) return {true, {}};
+  return {false, "values: " + result.values()};
 }
+
+template <typename Run>
+Outcome throws(Run&& run) {
+  try {
+    run();
+  } catch (...) {
+    pass_on_test_end();
+    return {true, {}};
+  }
+  return {false, "no exception was thrown"};
+}
+
+template <typename Exception, typename Run>
+Outcome throws_as(Run&& run) {
+  try {
+    run();
+  } catch (const Exception&) {
+    return {true, {}};
+  } catch (...) {
+    pass_on_test_end();
+    return {false, "threw " + current_exception_text()};
+  }
+  return {false, "no exception was thrown"};
+}
+
+template <typename Run>
+Outcome nothrow(Run&& run) {
+  try {
+    run();
+  } catch (...) {
+    pass_on_test_end();
+    return {false, "threw " + current_exception_text()};
+  }
+  return {true, {}};
+}
+
+// `expected` is a text what() must equal, or a matcher (<runner/matchers.h>) of it.
+template <typename Run, typename Expected>
+Outcome throws_with(Run&& run, const Expected& expected) {
+  std::string what;
+  try {
+    run();
+    return {false, "no exception was thrown"};
+  } catch (const std::exception& error) {
+    what = error.what();
+  } catch (...) {
+    pass_on_test_end();
+    return {false, "threw " + current_exception_text()};
+  }
+  if constexpr (std::is_convertible_v<const Expected&, std::string_view>) {
+    if (what == std::string_view(expected)) return {true, {}};
+    return {false, "what(): " + describe(what) + "\n  expected: equals " + describe(std::string_view(expected))};
+  } else {
+    if (expected.match(what)) return {true, {}};
+    return {false, "what(): " + describe(what) + "\n  expected: " + expected.describe()};
+  }
+}
+
+// What `<<` adds to a check; shown when the check fails. Text goes in as it is, other
+// values as failures show them.
+struct Message {
+  std::string text;
+
+  template <typename T>
+  Message& operator<<(const T& value) {
+    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
+      text += std::string_view(value);
+    } else if constexpr (std::is_same_v<T, char>) {
+      text += value;
+    } else {
+      text += describe(value);
+    }
+    return *this;
+  }
+};
+
+// Reports a failed check, with the message streamed into it, once the message is
+// complete: `Report{...} = Message() << ...`.
+struct Report {
+  const Outcome& outcome;
+  const char* file;
+  unsigned line;
+  std::string_view macro;
+  std::string_view expression;
+  bool end_test;
+
+  void operator=(const Message& message) const {
+    std::string detail = outcome.detail;
+    if (!message.text.empty()) detail += (detail.empty() ? "message: " : "\n  message: ") + message.text;
+    failed(end_test, file, line, macro, expression, detail);
+  }
+};
 
 }  // namespace runner::detail
 
-// `Decomposer{} <= a == b` splits the expression into its operands on purpose.
-#define RUNNER_DETAIL_CHECK(macro, end_test, ...)                                                      \
-  do {                                                                                               \
-    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"")                \
-        ::runner::detail::check(::runner::detail::Decomposer{} <= __VA_ARGS__, __FILE__, __LINE__,     \
-                                macro, #__VA_ARGS__, end_test);                                      \
-    _Pragma("GCC diagnostic pop")                                                                    \
-  } while (false)
+// Each check is one statement that a message may follow: `CHECK(x == 1) << "at " << i;`.
+// The switch keeps an `else` after the check from pairing with the check's own `if`.
+#define RUNNER_DETAIL_REPORT(outcome, macro, expression, end_test) \
+  ::runner::detail::Report{outcome, __FILE__, __LINE__, macro, expression, end_test} = ::runner::detail::Message()
 
-#define RUNNER_DETAIL_THROWS(macro, end_test, expression)                                                  \
-  do {                                                                                                     \
-    bool runner_threw_ = false;                                                                            \
-    try {                                                                                                  \
-      static_cast<void>(expression);                                                                       \
-    } catch (...) {                                                                                        \
-      runner_threw_ = true;                                                                                \
-    }                                                                                                      \
-    if (!runner_threw_)                                                                                    \
-      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression,                          \
-                               "no exception was thrown");                                                 \
-  } while (false)
+#define RUNNER_DETAIL_OUTCOME(macro, end_test, expression, ...)                                   \
+  switch (0)                                                                                    \
+  case 0:                                                                                       \
+  default:                                                                                      \
+    if (const ::runner::detail::Outcome runner_outcome_ = __VA_ARGS__) {                       \
+    } else                                                                                      \
+      RUNNER_DETAIL_REPORT(runner_outcome_, macro, expression, end_test)
 
-#define RUNNER_DETAIL_THROWS_AS(macro, end_test, expression, type)                                          \
-  do {                                                                                                     \
-    const char* runner_problem_ = "no exception was thrown";                                               \
-    ::std::string runner_other_;                                                                           \
-    try {                                                                                                  \
-      static_cast<void>(expression);                                                                       \
-    } catch (const type&) {                                                                                \
-      runner_problem_ = nullptr;                                                                           \
-    } catch (...) {                                                                                        \
-      runner_other_ = "threw " + ::runner::detail::current_exception_text();                              \
-    }                                                                                                      \
-    if (!runner_other_.empty())                                                                            \
-      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression ", " #type,               \
-                               runner_other_);                                                             \
-    else if (runner_problem_ != nullptr)                                                                   \
-      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression ", " #type,               \
-                               runner_problem_);                                                           \
-  } while (false)
+// `Decomposer{} <= a == b` splits the expression into its operands on purpose. A pragma
+// may not stand inside an expression, so the warning comes back inside the braces, after
+// the condition that needs it off.
+#define RUNNER_DETAIL_CHECK(macro, end_test, ...)                                                            \
+  switch (0)                                                                                                 \
+  case 0:                                                                                                    \
+  default:                                                                                                   \
+    _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wparentheses\"") if (                   \
+        const ::runner::detail::Outcome runner_outcome_ =                                                    \
+            ::runner::detail::evaluate(::runner::detail::Decomposer{} <= __VA_ARGS__)) {                     \
+      _Pragma("GCC diagnostic pop")                                                                          \
+    } else                                                                                                   \
+      RUNNER_DETAIL_REPORT(runner_outcome_, macro, #__VA_ARGS__, end_test)
 
-#define RUNNER_DETAIL_NOTHROW(macro, end_test, expression)                                                 \
-  do {                                                                                                     \
-    try {                                                                                                  \
-      static_cast<void>(expression);                                                                       \
-    } catch (...) {                                                                                        \
-      ::runner::detail::failed(end_test, __FILE__, __LINE__, macro, #expression,                          \
-                               "threw " + ::runner::detail::current_exception_text());                     \
-    }                                                                                                      \
-  } while (false)
+#define RUNNER_DETAIL_THROWS(macro, end_test, expression) \
+  RUNNER_DETAIL_OUTCOME(macro, end_test, #expression,     \
+                        ::runner::detail::throws([&] { static_cast<void>(expression); }))
+
+#define RUNNER_DETAIL_THROWS_AS(macro, end_test, expression, type) \
+  RUNNER_DETAIL_OUTCOME(macro, end_test, #expression ", " #type,   \
+                        ::runner::detail::throws_as<type>([&] { static_cast<void>(expression); }))
+
+#define RUNNER_DETAIL_NOTHROW(macro, end_test, expression) \
+  RUNNER_DETAIL_OUTCOME(macro, end_test, #expression,      \
+                        ::runner::detail::nothrow([&] { static_cast<void>(expression); }))
+
+// As in CHECK_THAT, matchers may be named without runner::.
+#define RUNNER_DETAIL_THROWS_WITH(macro, end_test, expression, ...)                          \
+  RUNNER_DETAIL_OUTCOME(macro, end_test, #expression ", " #__VA_ARGS__,                      \
+                        ::runner::detail::throws_with([&] { static_cast<void>(expression); }, \
+                                                      [&] {                                   \
+                                                        using namespace ::runner::matchers;   \
+                                                        return __VA_ARGS__;                   \
+                                                      }()))
 
 // Records a failure and goes on.
 #define RUNNER_CHECK(...) RUNNER_DETAIL_CHECK("CHECK", false, __VA_ARGS__)
@@ -248,6 +360,8 @@ void check(const Result& result, const char* file, unsigned line, std::string_vi
 #define RUNNER_CHECK_THROWS_AS(expression, type) \
   RUNNER_DETAIL_THROWS_AS("CHECK_THROWS_AS", false, expression, type)
 #define RUNNER_CHECK_NOTHROW(expression) RUNNER_DETAIL_NOTHROW("CHECK_NOTHROW", false, expression)
+#define RUNNER_CHECK_THROWS_WITH(expression, ...) \
+  RUNNER_DETAIL_THROWS_WITH("CHECK_THROWS_WITH", false, expression, __VA_ARGS__)
 #define RUNNER_FAIL_CHECK(message) ::runner::detail::check_failed(__FILE__, __LINE__, "", "", message)
 
 // Records a failure and ends the test.
@@ -256,6 +370,8 @@ void check(const Result& result, const char* file, unsigned line, std::string_vi
 #define RUNNER_REQUIRE_THROWS_AS(expression, type) \
   RUNNER_DETAIL_THROWS_AS("REQUIRE_THROWS_AS", true, expression, type)
 #define RUNNER_REQUIRE_NOTHROW(expression) RUNNER_DETAIL_NOTHROW("REQUIRE_NOTHROW", true, expression)
+#define RUNNER_REQUIRE_THROWS_WITH(expression, ...) \
+  RUNNER_DETAIL_THROWS_WITH("REQUIRE_THROWS_WITH", true, expression, __VA_ARGS__)
 #define RUNNER_FAIL(message) ::runner::detail::require_failed(__FILE__, __LINE__, "", "", message)
 
 #ifndef RUNNER_NO_SHORT_MACROS
@@ -263,10 +379,12 @@ void check(const Result& result, const char* file, unsigned line, std::string_vi
 #define CHECK_THROWS(expression) RUNNER_CHECK_THROWS(expression)
 #define CHECK_THROWS_AS(expression, type) RUNNER_CHECK_THROWS_AS(expression, type)
 #define CHECK_NOTHROW(expression) RUNNER_CHECK_NOTHROW(expression)
+#define CHECK_THROWS_WITH(expression, ...) RUNNER_CHECK_THROWS_WITH(expression, __VA_ARGS__)
 #define FAIL_CHECK(message) RUNNER_FAIL_CHECK(message)
 #define REQUIRE(...) RUNNER_REQUIRE(__VA_ARGS__)
 #define REQUIRE_THROWS(expression) RUNNER_REQUIRE_THROWS(expression)
 #define REQUIRE_THROWS_AS(expression, type) RUNNER_REQUIRE_THROWS_AS(expression, type)
 #define REQUIRE_NOTHROW(expression) RUNNER_REQUIRE_NOTHROW(expression)
+#define REQUIRE_THROWS_WITH(expression, ...) RUNNER_REQUIRE_THROWS_WITH(expression, __VA_ARGS__)
 #define FAIL(message) RUNNER_FAIL(message)
 #endif

@@ -3,9 +3,7 @@
 #include <runner/test.h>
 
 #include <exception>
-#include <sstream>
 
-#include "common/quote.h"
 #include "common/standard_output.h"
 #include "exec/run_test.h"
 #include "exec/test_context.h"
@@ -55,21 +53,6 @@ void require_failed(const char* file, unsigned line, std::string_view macro, std
   throw TestAborted{};
 }
 
-std::string stream_to_string(void (*print)(std::ostream&, const void*), const void* object) {
-  std::ostringstream out;
-  print(out, object);
-  return std::move(out).str();
-}
-
-std::string quote_text(std::string_view text) { return quote_debug(text); }
-
-std::string quote_char(char c) {
-  std::string quoted = quote_debug(std::string_view(&c, 1));
-  quoted.front() = '\'';
-  quoted.back() = '\'';
-  return quoted;
-}
-
 std::string current_exception_text() {
   try {
     throw;
@@ -77,6 +60,15 @@ std::string current_exception_text() {
     return current_exception_type() + ": " + error.what();
   } catch (...) {
     return "an exception of type " + current_exception_type();
+  }
+}
+
+void pass_on_test_end() {
+  try {
+    throw;
+  } catch (const TestAborted&) {
+    throw;
+  } catch (...) {
   }
 }
 
