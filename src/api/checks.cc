@@ -1,5 +1,6 @@
 // What the check macros and print call: reports into the running test.
 
+#include <runner/failure.h>
 #include <runner/test.h>
 
 #include <exception>
@@ -40,6 +41,19 @@ void record(const std::string& report) {
   }
 }
 
+std::string located_report(std::string_view message, const char* file, unsigned long line) {
+  while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+  std::string report;
+  if (file != nullptr && *file != '\0') {
+    report = file;
+    if (line != 0) report += ":" + std::to_string(line);
+    report += ": ";
+  }
+  report += message;
+  report += '\n';
+  return report;
+}
+
 }  // namespace
 
 void check_failed(const char* file, unsigned line, std::string_view macro, std::string_view expression,
@@ -73,6 +87,15 @@ void pass_on_test_end() {
 }
 
 }  // namespace runner::detail
+
+void runner::report_failure(std::string_view message, const char* file, unsigned long line) {
+  detail::record(detail::located_report(message, file, line));
+}
+
+void runner::report_fatal_failure(std::string_view message, const char* file, unsigned long line) {
+  detail::record(detail::located_report(message, file, line));
+  throw TestAborted{};
+}
 
 void runner::print(std::string_view text) {
   if (TestContext* test = TestContext::current()) {
