@@ -5,6 +5,7 @@
 
 #include <exception>
 
+#include "api/context.h"
 #include "common/standard_output.h"
 #include "exec/run_test.h"
 #include "exec/test_context.h"
@@ -32,7 +33,8 @@ std::string failure_report(const char* file, unsigned line, std::string_view mac
   return report;
 }
 
-void record(const std::string& report) {
+void record(std::string report) {
+  report += context_lines();
   if (TestContext* test = TestContext::current()) {
     test->add_failure(report);
   } else {

@@ -1,5 +1,6 @@
-// checks_tests, the example of what failed checks say, and mocking_tests, the example of
-// a mocking library failing tests through the harness, in every format.
+// checks_tests, the example of what failed checks say, mocking_tests, a mocking library
+// failing tests through the harness, and context_tests, context shown with failures, in
+// every format.
 
 #include <gtest/gtest.h>
 
@@ -8,8 +9,10 @@
 
 namespace {
 
-void expect_every_format(const char* program, const std::string& name) {
-  const std::vector<std::string> serial = {"--test-threads", "1", "-Z", "unstable-options"};
+void expect_every_format(const char* program, const std::string& name,
+                         const std::vector<std::string>& mode = {}) {
+  std::vector<std::string> serial = {"--test-threads", "1", "-Z", "unstable-options"};
+  serial.insert(serial.end(), mode.begin(), mode.end());
   const struct {
     std::vector<std::string> format;
     const char* golden;
@@ -39,3 +42,10 @@ void expect_every_format(const char* program, const std::string& name) {
 TEST(ChecksGoldenTest, EveryFormat) { expect_every_format(CHECKS_TESTS_PATH, "checks"); }
 
 TEST(MockingGoldenTest, EveryFormat) { expect_every_format(MOCKING_TESTS_PATH, "mocking"); }
+
+TEST(ContextGoldenTest, EveryFormat) { expect_every_format(CONTEXT_TESTS_PATH, "context"); }
+
+// Context is per thread there too: the harness's threads run the tests.
+TEST(ContextGoldenTest, EveryFormatInProcess) {
+  expect_every_format(CONTEXT_TESTS_PATH, "context", {"--force-run-in-process"});
+}
