@@ -40,14 +40,16 @@ class ContextEntry {
   virtual void describe(std::string& out) const = 0;
   const ContextEntry* outer() const { return outer_; }
   // The calling thread's innermost entry, or null.
-  static const ContextEntry* innermost() noexcept { return innermost_context(); }
+  static const ContextEntry* innermost() noexcept { return innermost_; }
 
  protected:
-  ContextEntry() : outer_(innermost_context()) { innermost_context() = this; }
-  ~ContextEntry() { innermost_context() = outer_; }
+  ContextEntry() : outer_(innermost_) { innermost_ = this; }
+  ~ContextEntry() { innermost_ = outer_; }
 
  private:
-  static const ContextEntry*& innermost_context() noexcept;
+  // Inline, with a constant initial value, so entering and leaving a scope is a plain
+  // thread-local load and store in the test's code.
+  static inline thread_local const ContextEntry* innermost_ = nullptr;
   const ContextEntry* outer_;
 };
 

@@ -8,11 +8,6 @@
 
 namespace runner::detail {
 
-const ContextEntry*& ContextEntry::innermost_context() noexcept {
-  thread_local const ContextEntry* innermost = nullptr;
-  return innermost;
-}
-
 namespace {
 
 // A check that fails while context is being described (in a value's operator<<, say)
