@@ -38,6 +38,8 @@ missing_packages() {
         command -v zsh >/dev/null || echo zsh
         command -v fish >/dev/null || echo fish
         command -v pkg-config >/dev/null || echo pkgconf
+        # The mocking example builds against trompeloeil.
+        [ -f /usr/include/trompeloeil.hpp ] || echo libtrompeloeil-cpp-dev
         # The coverage tests build a program with clang's source-based coverage and read
         # both its profile and gcov's data (jq above).
         command -v clang++-14 >/dev/null || echo clang-14

@@ -1,9 +1,11 @@
 // What the check macros and print call: reports into the running test.
 
+#include <runner/failure.h>
 #include <runner/test.h>
 
 #include <exception>
 
+#include "api/context.h"
 #include "common/standard_output.h"
 #include "exec/run_test.h"
 #include "exec/test_context.h"
@@ -31,13 +33,27 @@ std::string failure_report(const char* file, unsigned line, std::string_view mac
   return report;
 }
 
-void record(const std::string& report) {
+void record(std::string report) {
+  report += context_lines();
   if (TestContext* test = TestContext::current()) {
     test->add_failure(report);
   } else {
     // A thread of the program's own, outside any test: nothing to fail but the message.
     stderr_write(report);
   }
+}
+
+std::string located_report(std::string_view message, const char* file, unsigned long line) {
+  while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
+  std::string report;
+  if (file != nullptr && *file != '\0') {
+    report = file;
+    if (line != 0) report += ":" + std::to_string(line);
+    report += ": ";
+  }
+  report += message;
+  report += '\n';
+  return report;
 }
 
 }  // namespace
@@ -73,6 +89,15 @@ void pass_on_test_end() {
 }
 
 }  // namespace runner::detail
+
+void runner::report_failure(std::string_view message, const char* file, unsigned long line) {
+  detail::record(detail::located_report(message, file, line));
+}
+
+void runner::report_fatal_failure(std::string_view message, const char* file, unsigned long line) {
+  detail::record(detail::located_report(message, file, line));
+  throw TestAborted{};
+}
 
 void runner::print(std::string_view text) {
   if (TestContext* test = TestContext::current()) {

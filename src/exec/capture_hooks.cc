@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/standard_output.h"
+#include "exec/coverage.h"
 #include "exec/run_test.h"
 #include "exec/test_context.h"
 
@@ -36,6 +37,8 @@ StreamRouting g_routing;
   }
   report += "\nfatal runtime error: aborting\n";
   stderr_write(report);
+  // The counts of a worker's earlier tests would go with it.
+  coverage_worker_ending();
   std::abort();
 }
 

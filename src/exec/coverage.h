@@ -12,7 +12,8 @@ void coverage_prepare_workers();
 // harness itself reports.
 void coverage_worker_started();
 
-// Last thing in a worker that ends on its own: hands the worker's counts over. A test
-// that calls exit ends its worker through the runtimes' own exit path, which writes
-// them too; a worker killed by a signal cannot, and its counts are lost.
+// Last thing in a worker that ends on its own or by std::terminate: hands the worker's
+// counts over. A test that calls exit ends its worker through the runtimes' own exit
+// path, which writes them too; a worker killed by a signal cannot, and its counts are
+// lost.
 void coverage_worker_ending();

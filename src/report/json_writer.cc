@@ -26,6 +26,11 @@ class Line {
   Line& number(std::string_view key, std::uint64_t value) {
     return member(key, std::to_string(value));
   }
+  // Where the test is defined, so an editor can open it; nothing when that is unknown.
+  Line& place(const TestEntry& test) {
+    if (test.file.empty()) return *this;
+    return word("file", test.file).number("line", test.line);
+  }
   std::string done() {
     text_ += " }\n";
     return std::move(text_);
@@ -57,7 +62,7 @@ IoResult<> JsonWriter::begin_listing() {
 
 IoResult<> JsonWriter::list_entry(const TestEntry& entry, std::string_view kind) {
   Line line;
-  line.word("type", kind).word("event", "discovered").word("name", entry.name);
+  line.word("type", kind).word("event", "discovered").word("name", entry.name).place(entry);
   line.member("ignore", entry.ignored ? "true" : "false");
   if (!entry.ignore_reason.empty()) line.word("ignore_message", entry.ignore_reason);
   return sink_.write(line.done());
@@ -84,12 +89,14 @@ IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
 
 IoResult<> JsonWriter::test_started(const TestEntry& test) {
   const std::string_view type = test.benchmark ? "bench" : "test";
-  return sink_.write(Line().word("type", type).word("event", "started").word("name", test.name).done());
+  return sink_.write(
+      Line().word("type", type).word("event", "started").word("name", test.name).place(test).done());
 }
 
 IoResult<> JsonWriter::test_timed_out(const TestEntry& test) {
   const std::string_view type = test.benchmark ? "bench" : "test";
-  return sink_.write(Line().word("type", type).word("event", "timeout").word("name", test.name).done());
+  return sink_.write(
+      Line().word("type", type).word("event", "timeout").word("name", test.name).place(test).done());
 }
 
 IoResult<> JsonWriter::test_result(const TestResult& result) {
@@ -97,7 +104,8 @@ IoResult<> JsonWriter::test_result(const TestResult& result) {
   Line line;
   line.word("type", test.benchmark ? "bench" : "test")
       .word("event", result_event(result.outcome))
-      .word("name", test.name);
+      .word("name", test.name)
+      .place(test);
   if (result.bench && result.outcome == TestOutcome::Measured) {
     line.member("median", json_number(result.bench->median))
         .member("deviation", json_number(result.bench->spread))

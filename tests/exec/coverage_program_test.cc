@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "support/run_program.h"
@@ -24,13 +25,27 @@ struct Mode {
   const char* summary;
 };
 
-// The test that calls exit would end an in-process run, so it runs alone.
+// The tests that end their process would end an in-process run: they run on their own.
 const Mode kModes[] = {
-    {"in-process", {"--force-run-in-process", "--skip", "with_exit"}, "5 passed; 1 failed;"},
-    {"one worker", {"--test-threads", "1", "--skip", "with_exit"}, "5 passed; 1 failed;"},
-    {"two workers", {"--test-threads", "2", "--skip", "with_exit"}, "5 passed; 1 failed;"},
+    {"in-process", {"--force-run-in-process", "--skip", "with_exit", "--skip", "terminates"}, "5 passed; 1 failed;"},
+    {"one worker", {"--test-threads", "1", "--skip", "with_exit", "--skip", "terminates"}, "5 passed; 1 failed;"},
+    {"two workers", {"--test-threads", "2", "--skip", "with_exit", "--skip", "terminates"}, "5 passed; 1 failed;"},
 };
-const Mode kExitInWorker = {"exit", {"--exact", "coverage::ends_its_worker_with_exit"}, "0 passed; 1 failed;"};
+
+// A run whose worker ends by a test, and what subject.cc's lines must count after it:
+// the call made at start, and those of the tests, the one that ended the worker included.
+struct EndingRun {
+  Mode mode;
+  std::vector<std::pair<const char*, int>> counted;
+};
+
+const EndingRun kEndingRuns[] = {
+    {{"exit", {"--exact", "coverage::ends_its_worker_with_exit"}, "0 passed; 1 failed;"},
+     {{"value < 0", 2}, {"return 1;", 1}}},
+    {{"terminate", {"--test-threads", "1", "--exact", "coverage::negative", "coverage::terminates"},
+      "1 passed; 1 failed;"},
+     {{"value < 0", 3}, {"return 1;", 1}}},
+};
 
 ProgramRun run_command(std::vector<std::string> argv, std::vector<std::string> env = {}) {
   RunOptions options;
@@ -71,10 +86,15 @@ std::size_t subject_line(const std::string& text) {
   return ::testing::AssertionFailure() << "no " << line << "in\n" << counts;
 }
 
-// The counts of each mode, in-process first, then those of the worker that called exit.
-// classify() is called by three tests and once at start: each of its lines is counted as
-// often as they reach it.
-void expect_same_counts(const std::vector<std::string>& counts, const std::string& exit_counts) {
+// Runs the fixture in each mode and each ending run, `measure` giving the counts one run
+// left. classify() is called by three tests and once at start: each of its lines is
+// counted as often as they reach it.
+void expect_counts_kept(const std::function<std::string(const Mode&)>& measure) {
+  std::vector<std::string> counts;
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    counts.push_back(measure(mode));
+  }
   const std::string& in_process = counts.front();
   for (std::size_t mode = 1; mode < counts.size(); ++mode) {
     EXPECT_EQ(counts[mode], in_process) << kModes[mode].name;
@@ -82,8 +102,11 @@ void expect_same_counts(const std::vector<std::string>& counts, const std::strin
   EXPECT_TRUE(counted(in_process, "value < 0", 4));
   EXPECT_TRUE(counted(in_process, "value == 0", 3));
   EXPECT_TRUE(counted(in_process, "return 1;", 2));
-  EXPECT_TRUE(counted(exit_counts, "value < 0", 2));
-  EXPECT_TRUE(counted(exit_counts, "return 1;", 1));
+  for (const EndingRun& ending : kEndingRuns) {
+    SCOPED_TRACE(ending.mode.name);
+    const std::string after = measure(ending.mode);
+    for (const auto& [text, times] : ending.counted) EXPECT_TRUE(counted(after, text, times));
+  }
 }
 
 // "file:line count" for each line of the fixture's own files that gcov counted.
@@ -138,16 +161,11 @@ TEST(CoverageProgramTest, GcovCountsOfWorkersEqualThoseOfAnInProcessRun) {
   ASSERT_TRUE(tool_installed("/usr/bin/gcov", "gcc"));
   ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
   const std::string program = std::string(FIXTURE_DIR) + "/coverage_tests";
-  std::vector<std::string> counts;
-  for (const Mode& mode : kModes) {
-    SCOPED_TRACE(mode.name);
+  expect_counts_kept([&](const Mode& mode) {
     TempDir dir;
     run_fixture(program, mode, {"GCOV_PREFIX=" + dir.path()});
-    counts.push_back(gcov_counts(dir.path()));
-  }
-  TempDir dir;
-  run_fixture(program, kExitInWorker, {"GCOV_PREFIX=" + dir.path()});
-  expect_same_counts(counts, gcov_counts(dir.path()));
+    return gcov_counts(dir.path());
+  });
 }
 
 TEST(CoverageProgramTest, ClangCountsOfWorkersEqualThoseOfAnInProcessRun) {
@@ -166,14 +184,9 @@ TEST(CoverageProgramTest, ClangCountsOfWorkersEqualThoseOfAnInProcessRun) {
   const ProgramRun compiled = run_command(compile);
   ASSERT_TRUE(compiled.exited_with(0)) << output_of(compiled);
 
-  std::vector<std::string> counts;
-  for (const Mode& mode : kModes) {
-    SCOPED_TRACE(mode.name);
+  expect_counts_kept([&](const Mode& mode) {
     const std::string raw = dir / (std::string(mode.name) + ".profraw");
     run_fixture(program, mode, {"LLVM_PROFILE_FILE=" + raw});
-    counts.push_back(llvm_counts(program, raw));
-  }
-  const std::string raw = dir / "exit.profraw";
-  run_fixture(program, kExitInWorker, {"LLVM_PROFILE_FILE=" + raw});
-  expect_same_counts(counts, llvm_counts(program, raw));
+    return llvm_counts(program, raw);
+  });
 }

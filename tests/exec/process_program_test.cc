@@ -189,8 +189,8 @@ TEST(BenchmarkRunTest, ABenchmarkThatGoesWrongFailsLikeATest) {
       {"bench::fails_a_check", R"("event": "failed")"},
       {"bench::throws", R"("message": "test threw std::runtime_error: broke after measuring")"},
       {"bench::crashes", R"x("message": "test ended its process: signal SIGABRT (Aborted)")x"},
-      {"bench::empty_body", R"("event": "ok", "name": "bench::empty_body", "median": )"},
-      {"bench::with_set_up", R"("event": "ok", "name": "bench::with_set_up", "median": )"},
+      {"bench::empty_body", R"("event": "ok", "name": "bench::empty_body", "file": "tests/exec/fixtures/bench_tests.cc", "line": 24, "median": )"},
+      {"bench::with_set_up", R"("event": "ok", "name": "bench::with_set_up", "file": "tests/exec/fixtures/bench_tests.cc", "line": 26, "median": )"},
       // Without --test, tests are not run under --bench.
       {"plain::test", R"("event": "ignored")"},
   };
