@@ -37,7 +37,13 @@ missing_packages() {
         command -v man >/dev/null || echo man-db
         command -v zsh >/dev/null || echo zsh
         command -v fish >/dev/null || echo fish
-        command -v pkg-config >/dev/null || echo pkgconf ;;
+        command -v pkg-config >/dev/null || echo pkgconf
+        # The coverage tests build a program with clang's source-based coverage and read
+        # both its profile and gcov's data (jq above).
+        command -v clang++-14 >/dev/null || echo clang-14
+        compgen -G '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.profile-x86_64.a' >/dev/null ||
+          echo libclang-rt-14-dev
+        command -v llvm-profdata-14 >/dev/null || echo llvm-14 ;;
       memcheck)
         command -v valgrind >/dev/null || echo valgrind ;;
       fuzz)

@@ -9,5 +9,6 @@ int runner::main(int argc, char** argv) {
   detail::route_library_streams();
   detail::inherit_tests_in_threads();
   detail::notice_state_changes();
+  detail::end_tests_that_exit();
   return runtime_start(argc, argv, &run_harness);
 }

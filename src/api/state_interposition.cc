@@ -1,6 +1,7 @@
 // The calls by which a test changes what its worker process keeps the same for every
-// test: its standard descriptors and its signal handling. Each is passed on unchanged,
-// after noting that the worker has something to put back once the test is over. Direct
+// test: its standard descriptors, its signal handling and its working directory. Each is
+// passed on unchanged, after noting that the worker has something to put back once the
+// test is over, but fclose of a standard stream, which closes only the descriptor. Direct
 // system calls go unnoticed.
 
 #include <dlfcn.h>
@@ -50,7 +51,15 @@ int dup3(int from, int to, int flags) {
 
 int fclose(FILE* file) {
   static const auto real = next<int (*)(FILE*)>("fclose");
-  stream(file);
+  if (file == stdin || file == stdout || file == stderr) {
+    // The stream is kept and only its descriptor closed: std::cout and std::cerr write
+    // through these very streams, and the next test is to find them usable again.
+    note_descriptors_changed();
+    const int flushed = file == stdin ? 0 : fflush(file);
+    static const auto real_close = next<int (*)(int)>("close");
+    const int closed = real_close(fileno(file));
+    return flushed == 0 && closed == 0 ? 0 : EOF;
+  }
   return real(file);
 }
 
@@ -58,6 +67,18 @@ FILE* freopen(const char* path, const char* mode, FILE* file) {
   static const auto real = next<FILE* (*)(const char*, const char*, FILE*)>("freopen");
   stream(file);
   return real(path, mode, file);
+}
+
+int chdir(const char* path) {
+  static const auto real = next<int (*)(const char*)>("chdir");
+  note_directory_changed();
+  return real(path);
+}
+
+int fchdir(int fd) {
+  static const auto real = next<int (*)(int)>("fchdir");
+  note_directory_changed();
+  return real(fd);
 }
 
 int sigprocmask(int how, const sigset_t* set, sigset_t* old) {

@@ -1,6 +1,7 @@
 // A thread started while a test runs belongs to that test: its output is captured with
-// the test's and its failed checks fail the test. Thread creation is interposed so that
-// this holds for std::thread, std::async and plain pthreads alike.
+// the test's, its failed checks fail the test, and a failed requirement ends the thread.
+// Thread creation is interposed so that this holds for std::thread, std::async and plain
+// pthreads alike.
 
 #include <dlfcn.h>
 #include <pthread.h>
@@ -8,6 +9,7 @@
 #include <memory>
 
 #include "api/thread_inheritance.h"
+#include "exec/run_test.h"
 #include "exec/test_context.h"
 
 namespace {
@@ -30,7 +32,14 @@ void* start_in_test(void* raw) {
   void* (*routine)(void*) = start->routine;
   void* argument = start->argument;
   start.reset();
-  return routine(argument);
+  try {
+    return routine(argument);
+  } catch (const TestAborted&) {
+    // A requirement failed on this thread and is already the test's failure; it ends
+    // the thread as it ends the test's own. std::thread's entry lets the exception
+    // through to here, unwinding the thread's frames as a catch in the test would.
+    return nullptr;
+  }
 }
 
 CreateThread next_create_thread() {

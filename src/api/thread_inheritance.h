@@ -8,4 +8,8 @@ void inherit_tests_in_threads();
 // Lets worker processes learn which tests changed their descriptors or signal handling.
 void notice_state_changes();
 
+// Makes exit and its kin, called by a test of an in-process run, end the test rather
+// than the run.
+void end_tests_that_exit();
+
 }  // namespace runner::detail

@@ -12,12 +12,13 @@ constexpr std::size_t kCapacity = 8192;
 // Plain static storage: no constructor runs at start-up.
 char g_buffer[kCapacity];
 std::size_t g_pending = 0;
+int g_descriptor = STDOUT_FILENO;
 
 IoResult<> flush_pending() {
   if (g_pending == 0) return {};
   const std::size_t pending = g_pending;
   g_pending = 0;
-  return write_all(STDOUT_FILENO, std::string_view(g_buffer, pending));
+  return write_all(g_descriptor, std::string_view(g_buffer, pending));
 }
 
 void keep(std::string_view bytes) {
@@ -57,14 +58,14 @@ IoResult<> stdout_write(std::string_view bytes) {
       if (auto flushed = flush_pending(); !flushed) return flushed;
     } else {
       if (auto flushed = flush_pending(); !flushed) return flushed;
-      if (auto written = write_all(STDOUT_FILENO, complete); !written) return written;
+      if (auto written = write_all(g_descriptor, complete); !written) return written;
     }
   }
   if (rest.empty()) return {};
   if (g_pending + rest.size() > kCapacity) {
     if (auto flushed = flush_pending(); !flushed) return flushed;
   }
-  if (rest.size() >= kCapacity) return write_all(STDOUT_FILENO, rest);
+  if (rest.size() >= kCapacity) return write_all(g_descriptor, rest);
   keep(rest);
   return {};
 }
@@ -72,5 +73,9 @@ IoResult<> stdout_write(std::string_view bytes) {
 IoResult<> stdout_flush() { return flush_pending(); }
 
 void stdout_discard() { g_pending = 0; }
+
+int stdout_descriptor() { return g_descriptor; }
+
+void set_stdout_descriptor(int fd) { g_descriptor = fd; }
 
 void stderr_write(std::string_view bytes) { (void)write_all(STDERR_FILENO, bytes); }

@@ -16,5 +16,10 @@ IoResult<> stdout_flush();
 // writes it.
 void stdout_discard();
 
+// The descriptor standard output's writes go to: 1, or a private copy of it while
+// descriptor 1 itself is put to other use.
+int stdout_descriptor();
+void set_stdout_descriptor(int fd);
+
 // Standard error is unbuffered; its write errors have nowhere to be reported.
 void stderr_write(std::string_view bytes);

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "common/environment.h"
+#include "common/exit_status.h"
 #include "common/standard_output.h"
 #include "entry/harness_hooks.h"
 #include "entry/run_registry.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kFailure = 101;
+constexpr int kFailure = exit_code(ExitStatus::Failure);
 
 int fail_with_io_error(const IoError& error) {
   // A run's error says "listing" too: tools match this one text for both.
@@ -39,7 +40,7 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
   const Environment& environment = process_environment();
   if (const std::optional<int> status = invoked_test_status(arguments, entries, environment)) return *status;
   CommandLineOutcome outcome = parse_command_line(arguments, environment);
-  if (std::holds_alternative<HelpShown>(outcome)) return 0;
+  if (std::holds_alternative<HelpShown>(outcome)) return exit_code(ExitStatus::Success);
   if (const auto* error = std::get_if<CommandLineError>(&outcome)) {
     stderr_write("error: " + error->message + "\n");
     return kFailure;
@@ -50,12 +51,12 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
     if (auto listed = list_tests(settings, entries, environment); !listed) {
       return fail_with_io_error(listed.error());
     }
-    return 0;
+    return exit_code(ExitStatus::Success);
   }
 
   if (!settings.no_capture) install_harness_hooks();
   IoResult<bool> passed = run_registry(settings, entries, environment);
   restore_default_report_hook();
   if (!passed) return fail_with_io_error(passed.error());
-  return *passed ? 0 : kFailure;
+  return *passed ? exit_code(ExitStatus::Success) : kFailure;
 }

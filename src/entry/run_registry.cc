@@ -16,6 +16,8 @@
 #include "exec/executor.h"
 #include "exec/process_executor.h"
 #include "exec/seeded_order.h"
+#include "exec/stray_output.h"
+#include "exec/test_processes.h"
 #include "report/human_report.h"
 #include "report/make_writer.h"
 #include "report/run_summary.h"
@@ -131,6 +133,12 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
     return in_processes ? execute_in_processes(tests, options, report) : execute_tests(tests, options, report);
   };
   {
+    std::optional<TestProcessScope> processes;
+    if (!in_processes && tests_to_run) {
+      processes.emplace();
+      // What tests write around their capture must not break the report's lines.
+      if (options.test.capture) divert_stray_output();
+    }
     const RunCaptureScope capture(options.test.capture && !in_processes);
     const std::span<const TestEntry> all(selected);
     if (auto ran = execute(all.first(test_count)); !ran) return io_failure(ran.error());
@@ -145,5 +153,7 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
       summary.passed + summary.failed + summary.ignored + summary.measured != summary.total) {
     fatal("assertion failed: passed + failed + ignored + measured == total");
   }
-  return writer->end_run(summary);
+  IoResult<bool> ended = writer->end_run(summary);
+  pass_on_stray_output();
+  return ended;
 }

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "common/exit_status.h"
 #include "common/fatal.h"
 #include "common/standard_output.h"
 #include "entry/stack_guard.h"
@@ -59,7 +60,7 @@ int runtime_start(int argc, char** argv, ProgramMain program_main) {
   try {
     status = program_main();
   } catch (const FatalError&) {
-    status = 101;
+    status = exit_code(ExitStatus::Failure);
   }
   (void)stdout_flush();
   return status;

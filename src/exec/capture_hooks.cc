@@ -1,7 +1,5 @@
 #include "exec/capture_hooks.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <exception>
 #include <string>
@@ -23,7 +21,7 @@ StreamRouting g_routing;
   if (context != nullptr) {
     TestContext::set_current(nullptr);
     const std::string output = context->finish();
-    (void)write_all(STDOUT_FILENO, output);
+    (void)write_all(stdout_descriptor(), output);
     report += "test " + std::string(context->test().name) + " ended the process: ";
   }
   report += "std::terminate was called";

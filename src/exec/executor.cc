@@ -10,6 +10,7 @@
 
 #include "common/elapsed.h"
 #include "common/signal_stack.h"
+#include "exec/test_context.h"
 
 namespace {
 
@@ -33,8 +34,12 @@ class Execution {
   ~Execution() { stop_and_join(); }
 
   IoResult<> run(ExecutionListener& listener) {
-    for (std::size_t worker = 0; worker < running_.size(); ++worker) {
-      workers_.emplace_back([this, worker] { work(worker); });
+    {
+      // A worker that replaces itself (end_early) does so under the lock.
+      const std::lock_guard lock(mutex_);
+      for (std::size_t worker = 0; worker < running_.size(); ++worker) {
+        workers_.emplace_back([this, worker] { work(worker); });
+      }
     }
     IoResult<> outcome;
     std::vector<Event> batch;
@@ -67,14 +72,43 @@ class Execution {
       const std::size_t index = next_.fetch_add(1);
       if (index >= tests_.size()) break;
       const TestEntry& test = tests_[index];
-      publish(Event{&test, std::nullopt}, [&] { running_[worker] = {&test, monotonic_nanoseconds(), false}; });
-      TestResult result = run_test_in_place(test, options_.test);
-      if (options_.fail_fast && result.failed()) stop_.store(true);
-      publish(Event{&test, std::move(result)}, [&] { running_[worker] = {}; });
+      const std::uint64_t start = monotonic_nanoseconds();
+      publish(Event{&test, std::nullopt}, [&] { running_[worker] = {&test, start, false}; });
+      std::optional<TestResult> result =
+          run_test_in_place(test, options_.test, [this, worker, &test, start](std::string why, std::string output) {
+            end_early(worker, test, start, std::move(why), std::move(output));
+          });
+      // Ended early: its result is out and another thread has taken this one's place.
+      // Nothing of the run may be touched any more; it may be over.
+      if (!result) return;
+      if (options_.fail_fast && result->failed()) stop_.store(true);
+      publish(Event{&test, std::move(*result)}, [&] { running_[worker] = {}; });
     }
     const std::lock_guard lock(mutex_);
     ++finished_workers_;
-    if (main_waiting_) wake_main_.notify_one();
+    wake_main_.notify_all();
+  }
+
+  // A thread of the test on `worker` called exit, and stops for good, perhaps the
+  // worker's own: the test fails, and a new thread goes on with the worker's tests.
+  void end_early(std::size_t worker, const TestEntry& test, std::uint64_t start, std::string why,
+                 std::string output) {
+    TestResult result;
+    result.test = &test;
+    result.outcome = TestOutcome::Failed;
+    result.exec_time = elapsed_since(start);
+    if (!output.empty() && output.back() != '\n') output += '\n';
+    output += why + "\n";
+    result.message = std::move(why);
+    result.output = std::move(output);
+    if (options_.fail_fast) stop_.store(true);
+    // The new thread belongs to the run, not to the test of the thread starting it.
+    TestContext::set_current(nullptr);
+    publish(Event{&test, std::move(result)}, [&] {
+      running_[worker] = {};
+      workers_[worker].detach();
+      workers_[worker] = std::thread([this, worker] { work(worker); });
+    });
   }
 
   // Events wait for the main thread's next look rather than waking it: one wake-up for
@@ -107,9 +141,7 @@ class Execution {
       if (!notices.empty()) break;
       std::uint64_t wait = look_interval_;
       if (deadline) wait = std::min(wait, *deadline - now);
-      main_waiting_ = true;
       wake_main_.wait_for(lock, std::chrono::nanoseconds(wait));
-      main_waiting_ = false;
       // While nothing happens, look less often.
       if (events_.empty()) look_interval_ = std::min(look_interval_ * 2, kLongestLook);
     }
@@ -118,11 +150,16 @@ class Execution {
     return events_.empty() && batch.empty() && notices.empty() && finished_workers_ == running_.size();
   }
 
+  // A worker's thread may be replaced while this waits: the threads to join are those
+  // that are there once every worker is done.
   void stop_and_join() {
     stop_.store(true);
-    for (std::thread& worker : workers_) {
-      if (worker.joinable()) worker.join();
-    }
+    std::unique_lock lock(mutex_);
+    wake_main_.wait(lock, [&] { return finished_workers_ == running_.size(); });
+    std::vector<std::thread> done;
+    done.swap(workers_);
+    lock.unlock();
+    for (std::thread& worker : done) worker.join();
   }
 
   std::span<const TestEntry> tests_;
@@ -131,7 +168,6 @@ class Execution {
   std::atomic<bool> stop_{false};
   std::mutex mutex_;
   std::condition_variable wake_main_;
-  bool main_waiting_ = false;
   static constexpr std::uint64_t kShortestLook = 500'000;
   static constexpr std::uint64_t kLongestLook = 32'000'000;
   std::uint64_t look_interval_ = kShortestLook;

@@ -1,104 +1,84 @@
 #include "exec/process_executor.h"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/mman.h>
-#include <sys/prctl.h>
 #include <sys/random.h>
-#include <sys/syscall.h>
+#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include "common/elapsed.h"
-#include "common/standard_output.h"
-#include "exec/worker_main.h"
+#include "exec/coverage.h"
+#include "exec/process_reaper.h"
+#include "exec/running_monitor.h"
+#include "exec/worker_channel.h"
+#include "exec/worker_process.h"
 #include "exec/worker_protocol.h"
 
 namespace {
 
-constexpr std::uint64_t kWakeNanoseconds = 50'000'000;
+// With no deadline nearer, the run still looks this often, for tests that started
+// since it last did.
+constexpr std::uint64_t kLongestSleep = 50'000'000;
 constexpr std::uint64_t kShortestLook = 500'000;
-// A test still running at this many times its critical time is stopped.
-constexpr std::uint64_t kHardLimitFactor = 10;
-
-// Process groups of the live workers, for a signal handler to end them.
-constexpr std::size_t kMaxWorkers = 1024;
-std::atomic<pid_t> g_worker_groups[kMaxWorkers];
-struct sigaction g_previous_int;
-struct sigaction g_previous_term;
-
-// Kills every child of this process, adopted ones included, as /proc lists them, and
-// reaps it. Only system calls and fixed buffers: it also runs in a signal handler.
-void end_child_processes() {
-  char path[64] = "/proc/self/task/";
-  char digits[24];
-  int length = 0;
-  for (pid_t pid = ::getpid(); pid > 0; pid /= 10) digits[length++] = static_cast<char>('0' + pid % 10);
-  std::size_t at = std::strlen(path);
-  while (length > 0) path[at++] = digits[--length];
-  std::memcpy(path + at, "/children", 10);
-  // A child that ends while the list is read may have left one of its own to us: look again.
-  for (int round = 0; round < 8; ++round) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd == -1) return;
-    char list[4096];
-    const ssize_t got = ::read(fd, list, sizeof list - 1);
-    ::close(fd);
-    if (got <= 0) return;
-    pid_t pid = 0;
-    for (ssize_t i = 0; i <= got; ++i) {
-      if (i < got && list[i] >= '0' && list[i] <= '9') {
-        pid = pid * 10 + (list[i] - '0');
-      } else if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        while (::waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
-        }
-        pid = 0;
-      }
-    }
-  }
-}
-
-void end_workers_and_reraise(int signal_number) {
-  for (std::atomic<pid_t>& group : g_worker_groups) {
-    const pid_t pid = group.load();
-    if (pid > 0) ::kill(-pid, SIGKILL);
-  }
-  end_child_processes();
-  ::signal(signal_number, SIG_DFL);
-  ::raise(signal_number);
+std::string signal_description(int number) {
+  const char* abbreviation = ::sigabbrev_np(number);
+  const char* description = ::sigdescr_np(number);
+  return "signal " + (abbreviation ? "SIG" + std::string(abbreviation) : std::to_string(number)) +
+         (description ? " (" + std::string(description) + ")" : std::string());
 }
 
 std::string exit_description(int status) {
-  if (WIFSIGNALED(status)) {
-    const int number = WTERMSIG(status);
-    const char* abbreviation = ::sigabbrev_np(number);
-    const char* description = ::sigdescr_np(number);
-    return "signal " + (abbreviation ? "SIG" + std::string(abbreviation) : std::to_string(number)) +
-           (description ? " (" + std::string(description) + ")" : std::string());
-  }
+  if (WIFSIGNALED(status)) return signal_description(WTERMSIG(status));
   return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
-int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-
 struct Worker {
-  pid_t pid = -1;
-  int pidfd = -1;
-  int pipe = -1;
-  std::optional<RecordReader> reader;
+  WorkerProcess process;
+  std::optional<WorkerChannel> channel;
   std::uint64_t reported = 0;
+  RunningTest running;
+  std::uint64_t running_position = 0;
   bool stopped_for_time = false;
+  std::uint64_t stopped_at = 0;  // when it was stopped for time
+  int stopped_by = 0;  // the signal that stopped it
+};
+
+// SIGCHLD as a descriptor to poll, for workers that stop rather than end; blocked for
+// the run, so it is only read.
+class ChildSignals {
+ public:
+  ChildSignals() {
+    sigset_t child;
+    sigemptyset(&child);
+    sigaddset(&child, SIGCHLD);
+    ::sigprocmask(SIG_BLOCK, &child, &previous_);
+    fd_ = ::signalfd(-1, &child, SFD_NONBLOCK | SFD_CLOEXEC);
+  }
+  ~ChildSignals() {
+    if (fd_ != -1) ::close(fd_);
+    ::sigprocmask(SIG_SETMASK, &previous_, nullptr);
+  }
+  ChildSignals(const ChildSignals&) = delete;
+  ChildSignals& operator=(const ChildSignals&) = delete;
+
+  int fd() const { return fd_; }
+  void drain() const {
+    signalfd_siginfo info;
+    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    }
+  }
+
+ private:
+  sigset_t previous_;
+  int fd_ = -1;
 };
 
 class ProcessExecution {
@@ -106,42 +86,29 @@ class ProcessExecution {
   ProcessExecution(std::span<const TestEntry> tests, const ExecutionOptions& options)
       : tests_(tests),
         options_(options),
+        monitor_(options.running_long_nanoseconds, options.test),
         workers_(std::clamp<std::size_t>(options.threads, 1, std::min(tests.size(), kMaxWorkers))),
         started_(tests.size(), false),
-        finished_(tests.size(), false),
-        noticed_(tests.size(), false) {}
+        finished_(tests.size(), false) {}
 
   ~ProcessExecution() {
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) end_worker(slot);
-    // Processes the tests started and left behind, adopted once their parents ended.
-    end_child_processes();
-    if (signals_installed_) {
-      ::sigaction(SIGINT, &g_previous_int, nullptr);
-      ::sigaction(SIGTERM, &g_previous_term, nullptr);
-    }
     if (plan_ != nullptr) ::munmap(plan_, plan_size_);
   }
 
   IoResult<> run(ExecutionListener& listener) {
     listener_ = &listener;
     if (!create_plan()) return fail_all("could not share the test plan with worker processes: " + IoError::os(errno).debug());
-    ::prctl(PR_SET_CHILD_SUBREAPER, 1);
-    struct sigaction ending {};
-    ending.sa_handler = &end_workers_and_reraise;
-    sigemptyset(&ending.sa_mask);
-    ::sigaction(SIGINT, &ending, &g_previous_int);
-    ::sigaction(SIGTERM, &ending, &g_previous_term);
-    signals_installed_ = true;
-
+    coverage_prepare_workers();
     for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) start_worker(slot);
     while (outcome_) {
       bool any_alive = false;
       for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
-        if (workers_[slot].pid > 0) {
+        if (workers_[slot].process.pid > 0) {
           any_alive = true;
         } else if (tests_left()) {
           start_worker(slot);
-          any_alive = any_alive || workers_[slot].pid > 0;
+          any_alive = any_alive || workers_[slot].process.pid > 0;
         }
       }
       if (!any_alive && !tests_left()) break;
@@ -176,153 +143,126 @@ class ProcessExecution {
   }
 
   void start_worker(std::size_t slot) {
-    if (const int error = spawn(slot); error != 0) {
+    WorkerStart start;
+    start.plan = plan_;
+    start.slot = slot;
+    start.tests = tests_;
+    start.options = &options_;
+    // A time limit is kept from a test's first moment; other deadlines are far enough
+    // off to be found by looking now and then.
+    start.announce_starts = options_.test.thresholds && options_.test.thresholds->fail_on_excess;
+    std::expected<WorkerProcess, int> started = start_worker_process(start);
+    if (!started) {
       // The test it would have taken fails; the run goes on, and the next start tries again.
       const std::uint64_t position = plan_->next.fetch_add(1);
       if (position < tests_.size()) {
-        fail(position, "could not start a process for the test: " + IoError::os(error).debug(), "",
+        fail(position, "could not start a process for the test: " + IoError::os(started.error()).debug(), "",
              TestOutcome::Failed);
       }
+      return;
     }
-  }
-
-  // Starts a worker in `slot`; an errno value when that cannot be done. A worker is a
-  // fork of this process: it has the tests, the settings and the plan already, and
-  // starts in a fraction of what starting the program again would cost. The run has
-  // started no thread of its own in this mode, so the fork is a sound copy.
-  int spawn(std::size_t slot) {
-    int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) return errno;
-    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
-    // What this process has buffered must not be written again by the copy.
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t parent = ::getpid();
-    const pid_t pid = ::fork();
-    if (pid == -1) {
-      const int error = errno;
-      ::close(ends[0]);
-      ::close(ends[1]);
-      return error;
-    }
-    if (pid == 0) ::_exit(work(slot, ends[1], parent));
-    ::close(ends[1]);
     Worker& worker = workers_[slot];
     worker = Worker{};
-    worker.pid = pid;
-    worker.pipe = ends[0];
-    worker.pidfd = open_pidfd(pid);
-    worker.reader.emplace(std::span<const unsigned char, 16>(plan_->marker));
-    g_worker_groups[slot].store(pid);
-    return 0;
-  }
-
-  // In the forked worker: its own process group and descriptors, then the tests.
-  int work(std::size_t slot, int pipe, pid_t parent) {
-    ::setpgid(0, 0);
-    // A worker must not outlive the run that started it.
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    if (::getppid() != parent) return 101;
-    ::signal(SIGINT, SIG_DFL);
-    ::signal(SIGTERM, SIG_DFL);
-    sigset_t nothing;
-    sigemptyset(&nothing);
-    ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
-    const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-    if (null_fd == -1 || ::dup2(null_fd, STDIN_FILENO) == -1) return 101;
-    if (options_.test.capture &&
-        (::dup2(pipe, STDOUT_FILENO) == -1 || ::dup2(pipe, STDERR_FILENO) == -1)) {
-      return 101;
-    }
-    // Records go through a descriptor of the worker's own, whatever a test does to 1
-    // and 2; every other descriptor of the run (other workers' pipes, the log file) is
-    // closed when a test starts a program.
-    int records = ::fcntl(pipe, F_DUPFD_CLOEXEC, 10);
-    if (records == -1) records = ::fcntl(pipe, F_DUPFD_CLOEXEC, 3);
-    if (records == -1) return 101;
-    // The report's buffer belongs to the run; the worker writes none of it.
-    stdout_discard();
-    WorkerSetup setup;
-    setup.plan = plan_;
-    setup.slot = static_cast<std::uint32_t>(slot);
-    setup.tests = tests_;
-    setup.options = options_.test;
-    setup.options.capture = false;  // the descriptors are the capture
-    setup.fail_fast = options_.fail_fast;
-    setup.records = records;
-    setup.capturing = options_.test.capture;
-    return run_worker(setup);
+    worker.process = *started;
+    worker.channel.emplace(Marker(plan_->marker), worker.process.records, worker.process.output);
+    ReaperScope::watch_group(slot, worker.process.pid);
   }
 
   void wait_and_handle() {
     std::vector<pollfd> fds;
-    std::vector<std::pair<std::size_t, bool>> owners;  // slot, and whether it is the pidfd
+    std::vector<std::pair<std::size_t, int>> owners;  // slot, and which of its descriptors
+    enum { kOutput, kRecords, kExit };
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) {
-      const Worker& worker = workers_[slot];
-      if (worker.pid <= 0) continue;
-      fds.push_back({worker.pipe, POLLIN, 0});
-      owners.emplace_back(slot, false);
-      if (worker.pidfd != -1) {
-        fds.push_back({worker.pidfd, POLLIN, 0});
-        owners.emplace_back(slot, true);
+      const WorkerProcess& process = workers_[slot].process;
+      if (process.pid <= 0) continue;
+      for (const auto& [fd, what] : {std::pair{process.output, kOutput}, std::pair{process.records, kRecords},
+                                    std::pair{process.pidfd, kExit}}) {
+        if (fd == -1) continue;
+        fds.push_back({fd, POLLIN, 0});
+        owners.emplace_back(slot, what);
       }
     }
+    fds.push_back({child_signals_.fd(), POLLIN, 0});
     // Results wait in the pipes a little: one wake-up for many quick tests.
     const std::uint64_t since = monotonic_nanoseconds() - last_wake_;
     if (since < kShortestLook) {
       const timespec pause{0, static_cast<long>(kShortestLook - since)};
       ::nanosleep(&pause, nullptr);
     }
-    const int ready = ::poll(fds.data(), fds.size(), static_cast<int>(kWakeNanoseconds / 1'000'000));
+    const std::uint64_t sleep = sleep_until_due();
+    const timespec timeout{static_cast<time_t>(sleep / 1'000'000'000), static_cast<long>(sleep % 1'000'000'000)};
+    const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
     last_wake_ = monotonic_nanoseconds();
-    if (ready <= 0) {
-      reap_without_pidfds();
-      return;
-    }
-    for (std::size_t i = 0; i < fds.size() && outcome_; ++i) {
-      if (fds[i].revents == 0) continue;
-      const auto [slot, exited] = owners[i];
-      if (workers_[slot].pid <= 0) continue;
-      if (exited) {
-        worker_exited(slot);
-      } else {
-        drain(slot);
+    if (ready > 0) {
+      for (std::size_t i = 0; i + 1 < fds.size() && outcome_; ++i) {
+        if (fds[i].revents == 0) continue;
+        const auto [slot, what] = owners[i];
+        if (workers_[slot].process.pid <= 0) continue;
+        if (what == kExit) {
+          worker_exited(slot);
+        } else {
+          read_worker(slot, false);
+        }
       }
+      if (fds.back().revents != 0) find_stopped_workers();
     }
     reap_without_pidfds();
+  }
+
+  // Nanoseconds until the nearest moment a running test falls due, within bounds.
+  std::uint64_t sleep_until_due() const {
+    const std::uint64_t now = monotonic_nanoseconds();
+    std::uint64_t sleep = kLongestSleep;
+    for (const Worker& worker : workers_) {
+      if (worker.process.pid <= 0) continue;
+      if (const std::optional<std::uint64_t> due = monitor_.next_due(worker.running)) {
+        sleep = std::min(sleep, *due - std::min(*due, now));
+      }
+    }
+    return sleep;
   }
 
   // Where pidfds are missing, a worker's end is found by asking.
   void reap_without_pidfds() {
     for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
       const Worker& worker = workers_[slot];
-      if (worker.pid > 0 && worker.pidfd == -1) worker_exited(slot, WNOHANG);
+      if (worker.process.pid > 0 && worker.process.pidfd == -1) worker_exited(slot, WNOHANG);
     }
   }
 
-  void drain(std::size_t slot) {
-    Worker& worker = workers_[slot];
-    char buffer[65536];
-    for (;;) {
-      const ssize_t got = ::read(worker.pipe, buffer, sizeof buffer);
-      if (got > 0) {
-        worker.reader->feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-        if (static_cast<std::size_t>(got) < sizeof buffer) break;
+  // A test that stops its process (SIGSTOP, SIGTSTP) would hold its worker for ever.
+  void find_stopped_workers() {
+    child_signals_.drain();
+    for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
+      Worker& worker = workers_[slot];
+      if (worker.process.pid <= 0) continue;
+      siginfo_t info{};
+      if (::waitid(P_PID, static_cast<id_t>(worker.process.pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0 ||
+          info.si_pid == 0 || info.si_code != CLD_STOPPED) {
         continue;
       }
-      if (got < 0 && errno == EINTR) continue;
-      break;  // drained for now, or the end
+      worker.stopped_by = info.si_status;
+      ::kill(-worker.process.pid, SIGKILL);
+      worker_exited(slot);
     }
-    std::string output;
-    while (outcome_) {
-      std::optional<Record> record = worker.reader->next(output);
-      if (!record) break;
-      ++worker.reported;
-      if (record->position >= tests_.size() || finished_[record->position]) continue;
-      record->result.test = &tests_[record->position];
-      if (record->result.failed() || options_.test.keep_passing_output) record->result.output = std::move(output);
-      finish(record->position, std::move(record->result));
+  }
+
+  // Reports the tests whose record and output have come from the worker in `slot`.
+  void read_worker(std::size_t slot, bool at_end) {
+    Worker& worker = workers_[slot];
+    for (WorkerReport& report : worker.channel->read(at_end)) {
+      if (!outcome_) return;
+      deliver(worker, std::move(report.record), std::move(report.output));
     }
+  }
+
+  void deliver(Worker& worker, Record record, std::string output) {
+    ++worker.reported;
+    if (record.position >= tests_.size() || finished_[record.position]) return;
+    if (worker.running.test != nullptr && worker.running_position == record.position) worker.running = {};
+    record.result.test = &tests_[record.position];
+    if (record.result.failed() || options_.test.keep_passing_output) record.result.output = std::move(output);
+    finish(record.position, std::move(record.result));
   }
 
   void worker_exited(std::size_t slot, int flags = 0) {
@@ -331,15 +271,22 @@ class ProcessExecution {
     siginfo_t info{};
     int waited;
     do {
-      waited = ::waitid(P_PID, static_cast<id_t>(worker.pid), &info, WEXITED | WNOWAIT | flags);
+      waited = ::waitid(P_PID, static_cast<id_t>(worker.process.pid), &info, WEXITED | WNOWAIT | flags);
     } while (waited == -1 && errno == EINTR);
     if (waited == 0 && info.si_pid == 0) return;  // still running
     int status = 0;
     if (waited == 0) {
       status = info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0) : info.si_status;
     }
-    drain(slot);
+    read_worker(slot, true);
     if (!outcome_) return;
+    // A record whose separator never came: the worker ended between the two.
+    for (WorkerReport& report : worker.channel->take_unpaired()) {
+      if (!outcome_) return;
+      deliver(worker, std::move(report.record), std::move(report.output));
+    }
+    if (!outcome_) return;
+    std::string rest = worker.channel->rest();
     WorkerSlot& shared = plan_->slots()[slot];
     const std::uint64_t current = shared.position_plus_one.exchange(0);
     const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
@@ -347,14 +294,19 @@ class ProcessExecution {
       const std::uint64_t position = current - 1;
       const Elapsed time = elapsed_since(shared.started.load());
       if (worker.stopped_for_time) {
-        const ThresholdPair pair = thresholds_for(*options_.test.thresholds, tests_[position].kind);
+        // Its time is up to the stop, not to when its end was seen.
+        const Elapsed until_stopped = Elapsed::from_nanoseconds(worker.stopped_at - shared.started.load());
         fail(position,
-             "test did not finish within " + std::to_string(pair.critical_ms * kHardLimitFactor) +
+             "test did not finish within " + std::to_string(*monitor_.stop_after_ms(tests_[position])) +
                  " ms, ten times its critical time, and was stopped",
-             worker.reader->rest(), TestOutcome::TimeLimitExceeded, time);
+             std::move(rest), TestOutcome::TimeLimitExceeded, until_stopped);
+      } else if (worker.stopped_by != 0) {
+        fail(position, "test stopped its process with " + signal_description(worker.stopped_by) +
+                           ", and the process was ended",
+             std::move(rest), TestOutcome::Failed, time);
       } else {
-        fail(position, "test ended its process: " + exit_description(status), worker.reader->rest(),
-             TestOutcome::Failed, time);
+        fail(position, "test ended its process: " + exit_description(status), std::move(rest), TestOutcome::Failed,
+             time);
       }
     } else if (!clean && worker.reported == 0) {
       // Ended before running anything; the test it would have run takes the blame, so a
@@ -362,7 +314,7 @@ class ProcessExecution {
       const std::uint64_t position = plan_->next.fetch_add(1);
       if (position < tests_.size()) {
         fail(position, "the process started for the test ended before running it: " + exit_description(status),
-             worker.reader->rest(), TestOutcome::Failed);
+             std::move(rest), TestOutcome::Failed);
       }
     }
     end_worker(slot);
@@ -371,14 +323,16 @@ class ProcessExecution {
   // Ends a worker and whatever it started in its process group, and forgets it.
   void end_worker(std::size_t slot) {
     Worker& worker = workers_[slot];
-    if (worker.pid > 0) {
-      ::kill(-worker.pid, SIGKILL);
-      while (::waitpid(worker.pid, nullptr, 0) == -1 && errno == EINTR) {
+    WorkerProcess& process = worker.process;
+    if (process.pid > 0) {
+      ::kill(-process.pid, SIGKILL);
+      while (::waitpid(process.pid, nullptr, 0) == -1 && errno == EINTR) {
       }
     }
-    g_worker_groups[slot].store(0);
-    if (worker.pipe != -1) ::close(worker.pipe);
-    if (worker.pidfd != -1) ::close(worker.pidfd);
+    ReaperScope::watch_group(slot, 0);
+    for (const int fd : {process.output, process.records, process.pidfd}) {
+      if (fd != -1) ::close(fd);
+    }
     worker = Worker{};
   }
 
@@ -386,26 +340,27 @@ class ProcessExecution {
     const std::uint64_t now = monotonic_nanoseconds();
     for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
       Worker& worker = workers_[slot];
-      if (worker.pid <= 0) continue;
+      if (worker.process.pid <= 0) continue;
       const WorkerSlot& shared = plan_->slots()[slot];
       const std::uint64_t current = shared.position_plus_one.load();
       if (current == 0) continue;
       // The worker wrote every earlier result before it took this test: those come first.
-      drain(slot);
+      read_worker(slot, false);
       if (finished_[current - 1] || !outcome_) continue;
       const std::uint64_t position = current - 1;
-      const std::uint64_t running = now - std::min(now, shared.started.load());
-      announce(position);
-      if (!noticed_[position] && running >= options_.running_long_nanoseconds && outcome_) {
-        noticed_[position] = true;
-        report(listener_->test_timed_out(tests_[position]));
+      if (worker.running.test == nullptr || worker.running_position != position) {
+        worker.running = RunningTest{&tests_[position], shared.started.load(), false};
+        worker.running_position = position;
       }
-      if (options_.test.thresholds && options_.test.thresholds->fail_on_excess && !worker.stopped_for_time) {
-        const ThresholdPair pair = thresholds_for(*options_.test.thresholds, tests_[position].kind);
-        if (running >= pair.critical_ms * 1'000'000 * kHardLimitFactor) {
-          worker.stopped_for_time = true;
-          ::kill(-worker.pid, SIGKILL);
-        }
+      announce(position);
+      if (monitor_.notice_due(worker.running, now) && outcome_) {
+        worker.running.noticed = true;
+        tell([&] { return listener_->test_timed_out(tests_[position]); });
+      }
+      if (!worker.stopped_for_time && monitor_.stop_due(worker.running, now)) {
+        worker.stopped_for_time = true;
+        ::kill(-worker.process.pid, SIGKILL);
+        worker.stopped_at = monotonic_nanoseconds();
       }
     }
   }
@@ -413,14 +368,14 @@ class ProcessExecution {
   void announce(std::uint64_t position) {
     if (started_[position] || !outcome_) return;
     started_[position] = true;
-    report(listener_->test_started(tests_[position]));
+    tell([&] { return listener_->test_started(tests_[position]); });
   }
 
   void finish(std::uint64_t position, TestResult result) {
     announce(position);
     finished_[position] = true;
     if (options_.fail_fast && result.failed() && plan_ != nullptr) plan_->stop.store(1);
-    if (outcome_) report(listener_->test_finished(std::move(result)));
+    if (outcome_) tell([&] { return listener_->test_finished(std::move(result)); });
   }
 
   void fail(std::uint64_t position, std::string message, std::string output, TestOutcome outcome,
@@ -436,27 +391,35 @@ class ProcessExecution {
     finish(position, std::move(result));
   }
 
-  void report(IoResult<> written) {
+  // Hands an event to the listener; a signal that ends the run meanwhile waits for it.
+  template <typename Call>
+  void tell(Call call) {
+    IoResult<> written;
+    {
+      const ReportingScope reporting;
+      written = call();
+    }
     if (written) return;
     outcome_ = std::move(written);
     if (plan_ != nullptr) plan_->stop.store(1);
     // The report cannot go on: nothing is to run any more.
-    for (std::size_t slot = 0; slot < workers_.size(); ++slot) {
-      if (workers_[slot].pid > 0) ::kill(-workers_[slot].pid, SIGKILL);
+    for (const Worker& worker : workers_) {
+      if (worker.process.pid > 0) ::kill(-worker.process.pid, SIGKILL);
     }
   }
 
   std::span<const TestEntry> tests_;
   const ExecutionOptions& options_;
+  RunningMonitor monitor_;
+  ReaperScope reaper_;
+  ChildSignals child_signals_;
   std::vector<Worker> workers_;
   std::vector<bool> started_;
   std::vector<bool> finished_;
-  std::vector<bool> noticed_;
   ExecutionListener* listener_ = nullptr;
   IoResult<> outcome_;
   std::size_t plan_size_ = 0;
   SharedPlan* plan_ = nullptr;
-  bool signals_installed_ = false;
   std::uint64_t last_wake_ = 0;
 };
 

@@ -13,8 +13,9 @@ bool processes_available();
 // test that crashes, exits or hangs fails alone. Up to `options.threads` workers take
 // tests from a shared plan; each test's output is what reached the worker's standard
 // output and error (C stdio, raw writes and child processes included). A worker that
-// dies takes its current test with it and is replaced. With time thresholds that fail
-// on excess, a test still running at ten times its critical time is stopped and fails.
+// dies or stops takes its current test with it and is replaced. With time thresholds
+// that fail on excess, a test still running at ten times its critical time is stopped
+// at that moment and fails.
 // On every way out, no worker or process they started is left running. The calling
 // process must have no threads of its own running.
 IoResult<> execute_in_processes(std::span<const TestEntry> tests, const ExecutionOptions& options,

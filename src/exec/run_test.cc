@@ -68,6 +68,11 @@ bool ignored_without_running(const TestEntry& test, const TestRunOptions& option
 }
 
 TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options) {
+  return *run_test_in_place(test, options, nullptr);
+}
+
+std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRunOptions& options,
+                                            TestContext::EndEarly end_early) {
   TestResult result;
   result.test = &test;
   if (ignored_without_running(test, options)) {
@@ -77,6 +82,7 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
   }
   const auto shared = std::make_shared<TestContext>(test, options.capture);
   TestContext& context = *shared;
+  if (end_early) context.set_end_early(std::move(end_early));
   const std::uint64_t start = monotonic_nanoseconds();
   {
     const CurrentTest current(context);
@@ -85,6 +91,7 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
     result.bench = run_guarded(test, context);
     set_thread_name(thread);
   }
+  if (context.ended_early()) return std::nullopt;
   result.exec_time = elapsed_since(start);
   result.time_rating = rate(options, test, result.exec_time);
 
@@ -103,7 +110,7 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
     result.message = std::move(problem);
   } else if (!test.should_panic && context.failed()) {
     result.outcome = TestOutcome::Failed;
-    result.message = context.first_failure();
+    result.message = context.failure_message();
   } else if (result.time_rating == TimeRating::Critical && options.thresholds->fail_on_excess) {
     result.outcome = TestOutcome::TimeLimitExceeded;
     result.message = "test ran longer than the critical time of " +
@@ -112,6 +119,7 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
     result.outcome = result.bench ? TestOutcome::Measured : TestOutcome::Passed;
   }
   std::string output = context.finish();
+  if (context.ended_early()) return std::nullopt;
   if (result.failed() || options.keep_passing_output) result.output = std::move(output);
   return result;
 }

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "common/standard_output.h"
+#include "exec/flush_streams.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ void TestContext::write_output(std::string_view bytes) {
     }
   }
   // Live output goes straight to the descriptor: the report's buffer belongs to the
-  // main thread.
+  // main thread. What the streams hold was written before it.
+  flush_standard_streams();
   (void)write_all(STDOUT_FILENO, bytes);
 }
 
@@ -35,17 +37,27 @@ void TestContext::add_failure(std::string_view report) {
     }
     if (capture_) output_.append(report);
   }
-  if (!capture_) stderr_write(report);
+  if (!capture_) {
+    // After what the test printed before it, partial lines included.
+    flush_standard_streams();
+    stderr_write(report);
+  }
   note_failure(report);
 }
 
 void TestContext::add_reported_failure(std::string_view message) { note_failure(message); }
 
 void TestContext::note_failure(std::string_view message) {
+  while (!message.empty() && message.back() == '\n') message.remove_suffix(1);
   const std::lock_guard lock(mutex_);
   if (failures_++ == 0) {
-    first_failure_ = message;
-    while (!first_failure_.empty() && first_failure_.back() == '\n') first_failure_.pop_back();
+    failure_message_ = message;
+  } else if (failures_left_out_ == 0 && failure_message_.size() + 1 + message.size() <= kFailureMessageLimit) {
+    failure_message_ += '\n';
+    failure_message_ += message;
+  } else {
+    // Counted only: a test failing a check in a loop must not hold every report.
+    ++failures_left_out_;
   }
   if (!test_.expected_panic.empty() && message.find(test_.expected_panic) != std::string_view::npos) {
     expected_panic_seen_ = true;
@@ -62,15 +74,49 @@ bool TestContext::expected_panic_seen() const {
   return expected_panic_seen_;
 }
 
-std::string TestContext::first_failure() const {
+std::string TestContext::failure_message() const {
   const std::lock_guard lock(mutex_);
-  return first_failure_;
+  if (failures_left_out_ == 0) return failure_message_;
+  return failure_message_ + "\n[... " + std::to_string(failures_left_out_) + " more " +
+         (failures_left_out_ == 1 ? "failure" : "failures") + " not shown ...]";
 }
 
 std::string TestContext::finish() {
   const std::lock_guard lock(mutex_);
   finished_ = true;
   return output_.take();
+}
+
+void TestContext::set_end_early(EndEarly end) {
+  const std::lock_guard lock(mutex_);
+  end_early_ = std::move(end);
+  process_.store(::getpid());
+}
+
+bool TestContext::end_early(std::string_view function, int status) {
+  // Before the lock: in a process forked from the run, another thread may have held it.
+  if (process_.load() != ::getpid()) return false;
+  const std::string call = std::string(function) + "(" + std::to_string(status) + ")";
+  std::string output;
+  {
+    const std::lock_guard lock(mutex_);
+    if (finished_) {
+      stderr_write("after test " + std::string(test_.name) + " had ended, one of its threads called " + call + ", which stopped that thread\n");
+      return true;
+    }
+    finished_ = true;
+    ended_early_ = true;
+    output = output_.take();
+  }
+  std::string why = std::this_thread::get_id() == body_thread_ ? "test called " : "a thread the test started called ";
+  why += call;
+  end_early_(std::move(why), std::move(output));
+  return true;
+}
+
+bool TestContext::ended_early() const {
+  const std::lock_guard lock(mutex_);
+  return ended_early_;
 }
 
 TestContext* TestContext::current() { return t_current; }

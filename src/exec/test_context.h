@@ -1,10 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
+
+#include <sys/types.h>
 
 #include "common/test_entry.h"
 #include "exec/capture_buffer.h"
@@ -23,8 +28,8 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   void write_output(std::string_view bytes);
 
   // A failed check: `report` (ending in a line break) goes where the test's output goes
-  // (standard error when not capturing), and the test will fail. The first report is
-  // the failure's message.
+  // (standard error when not capturing), and the test will fail. Every report is part of
+  // the failure's message, up to kFailureMessageLimit.
   void add_failure(std::string_view report);
   // A failure whose report has already been written.
   void add_reported_failure(std::string_view message);
@@ -32,10 +37,26 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   bool failed() const;
   // Whether some failure's report contains the text a should_panic test expects.
   bool expected_panic_seen() const;
-  std::string first_failure() const;
+  // The reports of every failure, one after another, without their last line breaks:
+  // whole while they fit kFailureMessageLimit bytes (the first always whole), then a
+  // line counting those left out.
+  std::string failure_message() const;
+  static constexpr std::size_t kFailureMessageLimit = 64 * 1024;
   // What the test wrote. From here on the test is over: what its threads still write
-  // goes straight out, and their failures are reported as coming too late.
+  // goes straight out, and their failures are reported as coming too late. Empty when
+  // the test was ended early.
   std::string finish();
+
+  // Ends the test for a thread of it that cannot return (one that called exit), given
+  // why it failed and what it wrote. Set by an in-process run, whose process must go on.
+  using EndEarly = std::function<void(std::string why, std::string output)>;
+  void set_end_early(EndEarly end);
+  // For a thread of the test that called `function` with `status` and is to stop for good:
+  // true when the test has been ended, or had ended already; false when nothing can end
+  // it early here (a run in worker processes, a process the test forked), and the
+  // process is to end as asked.
+  bool end_early(std::string_view function, int status);
+  bool ended_early() const;
 
   // The context of the test running on the calling thread, or null.
   static TestContext* current();
@@ -49,9 +70,14 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   mutable std::mutex mutex_;
   CaptureBuffer output_;
   std::uint64_t failures_ = 0;
-  std::string first_failure_;
+  std::string failure_message_;
+  std::uint64_t failures_left_out_ = 0;
   bool expected_panic_seen_ = false;
   bool finished_ = false;
+  bool ended_early_ = false;
+  EndEarly end_early_;
+  std::atomic<pid_t> process_{0};  // where end_early_ applies
+  const std::thread::id body_thread_ = std::this_thread::get_id();
 };
 
 // Makes `context` current on this thread for the scope's lifetime.

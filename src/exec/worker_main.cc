@@ -8,9 +8,11 @@
 #include <cstdio>
 #include <string>
 
+#include "common/exit_status.h"
 #include "common/standard_output.h"
 #include "exec/capture_hooks.h"
-#include "exec/worker_state.h"
+#include "exec/flush_streams.h"
+#include "exec/worker_baseline.h"
 #include "report/human_report.h"
 
 namespace {
@@ -27,52 +29,35 @@ TestRunOptions run_options(const RunSettings& settings) {
 int run_worker(const WorkerSetup& setup) {
   SharedPlan& plan = *setup.plan;
   WorkerSlot& slot = plan.slots()[setup.slot];
-  const std::span<const unsigned char, 16> marker(plan.marker);
+  const Marker marker(plan.marker);
   // std::terminate names the test that caused it.
   const RunCaptureScope terminate_report(false);
   // Lines reach the pipe in the order they were written, on both streams.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  // What every test starts with, to put back after a test that changed it.
-  struct sigaction dispositions[NSIG];
-  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &dispositions[number]);
-  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  (void)take_descriptors_changed();
-  (void)take_signals_changed();
+  WorkerBaseline baseline(setup.capturing ? setup.separators : -1);
   for (;;) {
     if (plan.stop.load() != 0) break;
     const std::uint64_t position = plan.next.fetch_add(1);
     if (position >= setup.tests.size()) break;
     slot.started.store(monotonic_nanoseconds());
     slot.position_plus_one.store(position + 1);
+    if (setup.announce_starts && !write_all(setup.records, encode_start(marker, position))) {
+      return exit_code(ExitStatus::Failure);
+    }
 
     const TestResult result = run_test_in_place(setup.tests[position], setup.options);
     if (setup.fail_fast && result.failed()) plan.stop.store(1);
-    std::fflush(stdout);
-    std::fflush(stderr);
-    if (!write_all(setup.records, encode_record(marker, position, result))) return 101;
+    // What the test left in the streams' buffers is its output, before the separator.
+    flush_standard_streams();
+    if (!write_all(setup.records, encode_record(marker, position, result)) ||
+        !write_all(setup.separators, encode_separator(marker, position))) {
+      return exit_code(ExitStatus::Failure);
+    }
     slot.position_plus_one.store(0);
-
-    if (take_descriptors_changed()) {
-      ::dup2(null_fd, STDIN_FILENO);
-      if (setup.capturing) {
-        ::dup2(setup.records, STDOUT_FILENO);
-        ::dup2(setup.records, STDERR_FILENO);
-      }
-      (void)take_descriptors_changed();
-    }
-    if (take_signals_changed()) {
-      for (int number = 1; number < NSIG; ++number) {
-        if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &dispositions[number], nullptr);
-      }
-      sigset_t nothing;
-      sigemptyset(&nothing);
-      ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
-      (void)take_signals_changed();
-    }
+    baseline.restore();
   }
-  std::fflush(stdout);
-  std::fflush(stderr);
-  return 0;
+  flush_standard_streams();
+  return exit_code(ExitStatus::Success);
 }
 
 std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry entries,
@@ -84,7 +69,7 @@ std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry en
                                       [](const TestEntry& entry, std::string_view n) { return entry.name < n; });
   if (found == entries.end() || found->name != *name) {
     stderr_write("no test is named " + printable(*name) + "\n");
-    return 101;
+    return exit_code(ExitStatus::Failure);
   }
   TestEntry test = *found;
   test.ignored = false;
@@ -93,5 +78,5 @@ std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry en
   options.capture = false;
   const TestResult result = run_test_in_place(test, options);
   if (result.bench) stderr_write(shown_name(test) + " ..." + bench_figure_text(*result.bench) + "\n");
-  return result.failed() ? 101 : 0;
+  return exit_code(result.failed() ? ExitStatus::Failure : ExitStatus::Success);
 }

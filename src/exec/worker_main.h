@@ -16,8 +16,10 @@ struct WorkerSetup {
   std::span<const TestEntry> tests;  // the run's tests, in plan order
   TestRunOptions options;
   bool fail_fast = false;
-  int records = -1;        // where result records go
-  bool capturing = false;  // records share standard output and error
+  int records = -1;     // the record pipe
+  int separators = -1;  // the output pipe, for the separators between tests' output
+  bool capturing = false;  // the output pipe is also the tests' descriptors 1 and 2
+  bool announce_starts = false;  // a record at each test's start, for its time limit
 };
 
 // The loop of a worker process: takes the next test from the plan until none is left,
@@ -27,7 +29,7 @@ int run_worker(const WorkerSetup& setup);
 
 // When the environment names one test (`__TEST_INVOKE=NAME`), runs that test in the
 // foreground, its output and failure reports on standard output and error, and returns
-// 0 when it passed, 101 when not; with `__TEST_BENCH_BENCHMARKS` a benchmark is
+// the status: success when it passed, failure when not; with `__TEST_BENCH_BENCHMARKS` a benchmark is
 // measured. Nothing otherwise.
 std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry entries,
                                     const Environment& environment);

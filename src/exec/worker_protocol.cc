@@ -5,6 +5,8 @@
 
 namespace {
 
+enum class RecordKind : std::uint8_t { Result, Start };
+
 template <typename T>
 void put(std::string& out, const T& value) {
   out.append(reinterpret_cast<const char*>(&value), sizeof value);
@@ -18,17 +20,27 @@ bool take(std::string_view& in, T& value) {
   return true;
 }
 
-bool decode(std::string_view payload, Record& record) {
+std::string_view as_text(Marker marker) {
+  return std::string_view(reinterpret_cast<const char*>(marker.data()), marker.size());
+}
+
+std::string framed(Marker marker, const std::string& payload) {
+  std::string record(as_text(marker));
+  put(record, static_cast<std::uint32_t>(payload.size()));
+  return record + payload;
+}
+
+bool decode_result(std::string_view payload, Record& record) {
   std::uint8_t outcome = 0;
   std::uint8_t rating = 0;
   std::uint8_t has_bench = 0;
   std::uint64_t nanoseconds = 0;
   BenchFigure figure;
   std::uint32_t message_size = 0;
-  if (!take(payload, record.position) || !take(payload, outcome) || !take(payload, rating) ||
-      !take(payload, has_bench) || !take(payload, nanoseconds) || !take(payload, figure.median) ||
-      !take(payload, figure.spread) || !take(payload, figure.iterations) || !take(payload, message_size) ||
-      payload.size() != message_size || outcome > static_cast<std::uint8_t>(TestOutcome::Measured) ||
+  if (!take(payload, outcome) || !take(payload, rating) || !take(payload, has_bench) ||
+      !take(payload, nanoseconds) || !take(payload, figure.median) || !take(payload, figure.spread) ||
+      !take(payload, figure.iterations) || !take(payload, message_size) || payload.size() != message_size ||
+      outcome > static_cast<std::uint8_t>(TestOutcome::Measured) ||
       rating > static_cast<std::uint8_t>(TimeRating::Critical)) {
     return false;
   }
@@ -40,11 +52,21 @@ bool decode(std::string_view payload, Record& record) {
   return true;
 }
 
+bool decode(std::string_view payload, Record& record) {
+  std::uint8_t kind = 0;
+  if (!take(payload, kind) || !take(payload, record.position)) return false;
+  if (kind == static_cast<std::uint8_t>(RecordKind::Start)) {
+    record.start = true;
+    return payload.empty();
+  }
+  return kind == static_cast<std::uint8_t>(RecordKind::Result) && decode_result(payload, record);
+}
+
 }  // namespace
 
-std::string encode_record(std::span<const unsigned char, 16> marker, std::uint64_t position,
-                          const TestResult& result) {
+std::string encode_record(Marker marker, std::uint64_t position, const TestResult& result) {
   std::string payload;
+  put(payload, RecordKind::Result);
   put(payload, position);
   put(payload, static_cast<std::uint8_t>(result.outcome));
   put(payload, static_cast<std::uint8_t>(result.time_rating));
@@ -56,44 +78,96 @@ std::string encode_record(std::span<const unsigned char, 16> marker, std::uint64
   put(payload, figure.iterations);
   put(payload, static_cast<std::uint32_t>(result.message.size()));
   payload += result.message;
-  std::string record(reinterpret_cast<const char*>(marker.data()), marker.size());
-  put(record, static_cast<std::uint32_t>(payload.size()));
-  return record + payload;
+  return framed(marker, payload);
 }
 
-RecordReader::RecordReader(std::span<const unsigned char, 16> marker) {
-  std::memcpy(marker_, marker.data(), sizeof marker_);
+std::string encode_start(Marker marker, std::uint64_t position) {
+  std::string payload;
+  put(payload, RecordKind::Start);
+  put(payload, position);
+  return framed(marker, payload);
 }
 
-void RecordReader::feed(std::string_view bytes) { pending_.append(bytes); }
+std::string encode_separator(Marker marker, std::uint64_t position) {
+  std::string separator(as_text(marker));
+  put(separator, position);
+  return separator;
+}
 
-std::optional<Record> RecordReader::next(std::string& output) {
+RecordReader::RecordReader(Marker marker) { std::memcpy(marker_, marker.data(), sizeof marker_); }
+
+void RecordReader::feed(std::string_view bytes) {
+  // Taken records are dropped only now, so that many small ones cost one move.
+  pending_.erase(0, read_);
+  read_ = 0;
+  pending_.append(bytes);
+}
+
+std::optional<Record> RecordReader::next() {
   const std::string_view marker(reinterpret_cast<const char*>(marker_), sizeof marker_);
   for (;;) {
-    const std::size_t at = pending_.find(marker);
-    if (at == std::string::npos) {
-      // All but a possible start of the marker is output.
-      const std::size_t keep = std::min(pending_.size(), marker.size() - 1);
-      output_.append(std::string_view(pending_).substr(0, pending_.size() - keep));
-      pending_.erase(0, pending_.size() - keep);
-      return std::nullopt;
+    std::string_view rest = std::string_view(pending_).substr(read_);
+    if (!rest.starts_with(marker)) {
+      // Only this run's workers write here; bytes that are no record are skipped.
+      const std::size_t at = rest.find(marker);
+      read_ = at == std::string_view::npos ? pending_.size() - std::min(rest.size(), kMarkerSize - 1) : read_ + at;
+      if (at == std::string_view::npos) return std::nullopt;
+      continue;
     }
-    output_.append(std::string_view(pending_).substr(0, at));
-    pending_.erase(0, at);
-    std::string_view rest = std::string_view(pending_).substr(marker.size());
+    rest.remove_prefix(kMarkerSize);
     std::uint32_t size = 0;
     if (!take(rest, size) || rest.size() < size) return std::nullopt;  // not all here yet
     Record record;
     const bool decoded = decode(rest.substr(0, size), record);
-    pending_.erase(0, marker.size() + sizeof size + size);
-    if (!decoded) continue;  // not ours after all; the bytes are dropped
-    output = output_.take();
-    return record;
+    read_ += kMarkerSize + sizeof size + size;
+    if (decoded) return record;
   }
 }
 
-std::string RecordReader::rest() {
-  output_.append(pending_);
-  pending_.clear();
+OutputSplitter::OutputSplitter(Marker marker) { std::memcpy(marker_, marker.data(), sizeof marker_); }
+
+void OutputSplitter::feed(std::string_view bytes) {
+  if (held_.empty()) return scan(bytes);
+  std::string joined = std::move(held_);
+  held_.clear();
+  joined.append(bytes);
+  scan(joined);
+}
+
+void OutputSplitter::scan(std::string_view bytes) {
+  const std::string_view marker(reinterpret_cast<const char*>(marker_), sizeof marker_);
+  for (;;) {
+    const std::size_t at = bytes.find(marker);
+    if (at == std::string_view::npos) {
+      // The end may be the start of a separator whose rest is still on its way.
+      std::size_t keep = std::min(bytes.size(), kMarkerSize - 1);
+      while (keep > 0 && !bytes.ends_with(marker.substr(0, keep))) --keep;
+      output_.append(bytes.substr(0, bytes.size() - keep));
+      held_.assign(bytes.substr(bytes.size() - keep));
+      return;
+    }
+    output_.append(bytes.substr(0, at));
+    if (bytes.size() - at < kSeparatorSize) {
+      held_.assign(bytes.substr(at));
+      return;
+    }
+    OutputPiece piece;
+    std::memcpy(&piece.position, bytes.data() + at + kMarkerSize, sizeof piece.position);
+    piece.output = output_.take();
+    pieces_.push_back(std::move(piece));
+    bytes.remove_prefix(at + kSeparatorSize);
+  }
+}
+
+std::optional<OutputPiece> OutputSplitter::next() {
+  if (pieces_.empty()) return std::nullopt;
+  OutputPiece piece = std::move(pieces_.front());
+  pieces_.pop_front();
+  return piece;
+}
+
+std::string OutputSplitter::rest() {
+  output_.append(held_);
+  held_.clear();
   return output_.take();
 }

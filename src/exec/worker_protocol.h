@@ -1,11 +1,19 @@
 #pragma once
 
 // What a run and the worker processes that run its tests share: the plan in shared
-// memory, and the records that report each result on a worker's output pipe.
+// memory, and how a worker reports on its two pipes. Results travel as records on a
+// pipe of their own, which no test writes to, so a message of any size arrives whole
+// whatever the test's threads and children write meanwhile. The output pipe, which is
+// the tests' descriptors 1 and 2, carries only a short separator after each test, to
+// say where one test's output ends; it is written in one piece no larger than the
+// pipe's atomic size, so nothing a test writes can land inside it.
+
+#include <limits.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,6 +27,14 @@
 inline constexpr const char* kInvokeVariable = "__TEST_INVOKE";
 inline constexpr const char* kBenchVariable = "__TEST_BENCH_BENCHMARKS";
 
+// Random bytes of the run that open every record and separator.
+inline constexpr std::size_t kMarkerSize = 16;
+using Marker = std::span<const unsigned char, kMarkerSize>;
+
+// A separator: the marker and the position of the test whose output it ends.
+inline constexpr std::size_t kSeparatorSize = kMarkerSize + sizeof(std::uint64_t);
+static_assert(kSeparatorSize <= PIPE_BUF, "a separator is written atomically");
+
 // A worker's current test, for the parent: which one, and since when.
 struct WorkerSlot {
   std::atomic<std::uint64_t> position_plus_one;  // 0: between tests
@@ -31,7 +47,7 @@ struct SharedPlan {
   std::atomic<std::uint64_t> next;  // the next position in the run's tests
   std::atomic<std::uint32_t> stop;  // no test is to start any more
   std::uint32_t worker_count;
-  unsigned char marker[16];  // opens every result record on a worker's pipe
+  unsigned char marker[kMarkerSize];
 
   WorkerSlot* slots() { return reinterpret_cast<WorkerSlot*>(this + 1); }
 
@@ -41,32 +57,60 @@ struct SharedPlan {
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the plan is shared between processes");
 
-// A result as a record on the pipe: the marker, the payload's length, the payload.
-std::string encode_record(std::span<const unsigned char, 16> marker, std::uint64_t position,
-                          const TestResult& result);
+// A test's result as a record: the marker, the payload's length, the payload.
+std::string encode_record(Marker marker, std::uint64_t position, const TestResult& result);
+// A record that says a test has started, so the run can time it from its first moment.
+std::string encode_start(Marker marker, std::uint64_t position);
+// The end of a test's output.
+std::string encode_separator(Marker marker, std::uint64_t position);
 
-// A decoded record: the plan position and the result without its test and output.
+// A decoded record: the plan position, and the result without its test and output, or
+// only the start of the test.
 struct Record {
   std::uint64_t position = 0;
+  bool start = false;
   TestResult result;
 };
 
-// Splits one worker's pipe into the output of its tests and their records. Output
-// before a record belongs to that record's test.
+// Splits a worker's record pipe into records, in pieces of any size.
 class RecordReader {
  public:
-  explicit RecordReader(std::span<const unsigned char, 16> marker);
+  explicit RecordReader(Marker marker);
+
+  void feed(std::string_view bytes);
+  // The next complete record; nothing when the bytes so far hold none.
+  std::optional<Record> next();
+
+ private:
+  unsigned char marker_[kMarkerSize];
+  std::string pending_;
+  std::size_t read_ = 0;  // bytes of pending_ already taken
+};
+
+// One test's output, as a separator ended it.
+struct OutputPiece {
+  std::uint64_t position = 0;
+  std::string output;
+};
+
+// Splits a worker's output pipe at its separators. Bytes are sorted as they come, so
+// what is held stays within the bound of a CaptureBuffer, whatever a test writes.
+class OutputSplitter {
+ public:
+  explicit OutputSplitter(Marker marker);
 
   // Takes bytes as they come, in pieces of any size.
   void feed(std::string_view bytes);
-  // The next complete record, with the output that came before it; nothing when the
-  // bytes so far hold none.
-  std::optional<Record> next(std::string& output);
-  // What came after the last record: the output of a test that did not finish.
+  // The next test's output, complete up to its separator.
+  std::optional<OutputPiece> next();
+  // What came after the last separator: the output of a test that did not finish.
   std::string rest();
 
  private:
-  unsigned char marker_[16];
-  std::string pending_;  // bytes not yet sorted into output or records
+  void scan(std::string_view bytes);
+
+  unsigned char marker_[kMarkerSize];
+  std::string held_;  // a possible start of a separator, fewer bytes than one
   CaptureBuffer output_;
+  std::deque<OutputPiece> pieces_;
 };

@@ -6,6 +6,7 @@ namespace {
 
 std::atomic<bool> g_descriptors_changed{false};
 std::atomic<bool> g_signals_changed{false};
+std::atomic<bool> g_directory_changed{false};
 
 }  // namespace
 
@@ -13,3 +14,5 @@ void note_descriptors_changed() { g_descriptors_changed.store(true, std::memory_
 void note_signals_changed() { g_signals_changed.store(true, std::memory_order_relaxed); }
 bool take_descriptors_changed() { return g_descriptors_changed.exchange(false); }
 bool take_signals_changed() { return g_signals_changed.exchange(false); }
+void note_directory_changed() { g_directory_changed.store(true, std::memory_order_relaxed); }
+bool take_directory_changed() { return g_directory_changed.exchange(false); }

@@ -1,7 +1,8 @@
 #pragma once
 
 // What a worker process keeps the same for every test it runs: standard descriptors
-// pointing where the run set them, no signal blocked, the dispositions it started with.
+// pointing where the run set them, no signal blocked, the dispositions it started with,
+// the working directory.
 // Checking all of that after each test would cost system calls for every test, so the
 // program's own calls that change it say so here, and the worker puts things back only
 // after a test that did.
@@ -10,7 +11,10 @@
 void note_descriptors_changed();
 // A test changed the signal mask or a signal's disposition.
 void note_signals_changed();
+// A test changed the working directory.
+void note_directory_changed();
 
 // Whether the last test changed them; asking clears the note.
 bool take_descriptors_changed();
 bool take_signals_changed();
+bool take_directory_changed();

@@ -5,23 +5,12 @@
 #include <charconv>
 #include <cmath>
 
+#include "common/display_width.h"
 #include "common/utf8.h"
 
 namespace {
 
 constexpr std::string_view kShouldPanicSuffix = " - should panic";
-
-// Columns a text takes: one per code point, bytes outside UTF-8 one each.
-std::size_t columns(std::string_view text) {
-  std::size_t count = 0;
-  while (!text.empty()) {
-    std::uint32_t code_point = 0;
-    const std::size_t length = utf8_sequence(text, code_point);
-    text.remove_prefix(length == 0 ? 1 : length);
-    ++count;
-  }
-  return count;
-}
 
 }  // namespace
 
@@ -213,7 +202,7 @@ std::size_t name_width(std::span<const TestEntry* const> tests) {
     // building the shown name.
     const bool plain = std::all_of(test->name.begin(), test->name.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
     const std::size_t shown =
-        plain ? test->name.size() + (test->should_panic ? kShouldPanicSuffix.size() : 0) : columns(shown_name(*test));
+        plain ? test->name.size() + (test->should_panic ? kShouldPanicSuffix.size() : 0) : display_width(shown_name(*test));
     width = std::max(width, shown);
   }
   return width;
@@ -222,7 +211,7 @@ std::size_t name_width(std::span<const TestEntry* const> tests) {
 std::string result_line_start(const TestEntry& test, std::size_t name_width) {
   std::string line = "test ";
   line += shown_name(test);
-  const std::size_t used = columns(line) - 5;
+  const std::size_t used = display_width(line) - 5;
   if (used < name_width) line.append(name_width - used, ' ');
   line += " ... ";
   return line;

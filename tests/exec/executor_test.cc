@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
+
+#include "exec/test_context.h"
 
 namespace {
 
@@ -21,6 +24,8 @@ void sleeps() {
 }
 
 void fails() { throw std::runtime_error("no"); }
+// As a test calling exit does, except that this thread returns rather than stopping.
+void ends_early() { EXPECT_TRUE(TestContext::current()->end_early("exit", 3)); }
 void passes() {}
 
 // What the main thread is told, in order, as "started name", "long name", "ok name".
@@ -31,10 +36,12 @@ class Recorder final : public ExecutionListener {
   IoResult<> test_started(const TestEntry& test) override { return note("started ", test); }
   IoResult<> test_timed_out(const TestEntry& test) override { return note("long ", test); }
   IoResult<> test_finished(TestResult result) override {
+    if (!result.message.empty()) messages.push_back(result.message);
     return note(result.failed() ? "failed " : "ok ", *result.test);
   }
 
   std::vector<std::string> events;
+  std::vector<std::string> messages;
   std::thread::id caller;
 
  private:
@@ -86,6 +93,26 @@ TEST(ExecutorTest, FailFastStartsNothingAfterAFailure) {
   Recorder recorder;
   ASSERT_TRUE(execute_tests(tests, options, recorder).has_value());
   EXPECT_EQ(recorder.events, (std::vector<std::string>{"started a", "ok a", "started b", "failed b"}));
+}
+
+TEST(ExecutorTest, ATestEndedEarlyFailsOnceAndAnotherThreadRunsTheRest) {
+  for (const std::size_t threads : {1u, 2u}) {
+    const auto tests = tests_of({{"a", ends_early}, {"b", passes}, {"c", ends_early}, {"d", passes}});
+    ExecutionOptions options;
+    options.threads = threads;
+    Recorder recorder;
+    ASSERT_TRUE(execute_tests(tests, options, recorder).has_value());
+    std::vector<std::string> events = recorder.events;
+    if (threads == 1) {
+      EXPECT_EQ(events, (std::vector<std::string>{"started a", "failed a", "started b", "ok b", "started c",
+                                                  "failed c", "started d", "ok d"}));
+    }
+    std::sort(events.begin(), events.end());
+    EXPECT_EQ(events, (std::vector<std::string>{"failed a", "failed c", "ok b", "ok d", "started a", "started b",
+                                                "started c", "started d"}))
+        << threads;
+    EXPECT_EQ(recorder.messages, (std::vector<std::string>{"test called exit(3)", "test called exit(3)"}));
+  }
 }
 
 TEST(ExecutorTest, ARunningLongTestIsNoticedOnceAndGoesOn) {

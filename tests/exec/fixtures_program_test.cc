@@ -27,20 +27,6 @@ ProgramRun run_fixture(const std::string& name, std::vector<std::string> args,
   return run_program(options);
 }
 
-// Runs a checking tool on a file; the tool must exist where CI runs.
-ProgramRun run_tool(const std::string& tool, std::vector<std::string> argv) {
-  RunOptions options;
-  options.program = "/usr/bin/" + tool;
-  options.argv = std::move(argv);
-  return run_program(options);
-}
-
-std::size_t count(const std::string& text, const std::string& needle) {
-  std::size_t found = 0;
-  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
-  return found;
-}
-
 }  // namespace
 
 TEST(HostileOutputTest, EveryJsonLineParses) {
@@ -56,9 +42,9 @@ TEST(HostileOutputTest, EveryJsonLineParses) {
     ASSERT_EQ(run.err, "");
     const std::string events = dir.write("events.json", run.out);
     // Each line on its own must be an object; -e fails on false or null.
-    const ProgramRun checked = run_tool("jq", {"jq", "-e", "type == \"object\"", events});
+    const ProgramRun checked = run_checker("jq", {"jq", "-e", "type == \"object\"", events});
     EXPECT_TRUE(checked.exited_with(0)) << checked.err;
-    EXPECT_EQ(count(checked.out, "true\n"), count(run.out, "\n"));
+    EXPECT_EQ(occurrences(checked.out, "true\n"), occurrences(run.out, "\n"));
   }
 }
 
@@ -68,11 +54,11 @@ TEST(HostileOutputTest, JsonKeepsNamesAndOutputReadable) {
   const ProgramRun run =
       run_fixture("hostile_tests", {"--test-threads", "1", "-Z", "unstable-options", "--format", "json"});
   const std::string events = dir.write("events.json", run.out);
-  const ProgramRun names = run_tool(
+  const ProgramRun names = run_checker(
       "jq", {"jq", "-r", "select(.type == \"test\" and .event == \"failed\") | .name", events});
   // Invalid bytes read back as U+FFFD, everything else exactly.
   EXPECT_EQ(names.out, "control::line\nbreak\ttab\x1b[0m\nmarkup::<b>bold</b> & ]]> end\n");
-  const ProgramRun message = run_tool(
+  const ProgramRun message = run_checker(
       "jq", {"jq", "-j", "select(.name == \"markup::<b>bold</b> & ]]> end\" and .event == \"failed\") | .stdout",
              events});
   EXPECT_TRUE(message.out.starts_with("\"quoted\" <tag attr='x'> & ]]> \x1b[31mred\x1b[0m tab\tcr\rnul" +
@@ -88,11 +74,11 @@ TEST(HostileOutputTest, JunitDocumentIsValid) {
   EXPECT_TRUE(run.exited_with(101));
   const std::string report = dir.write("report.xml", run.out);
   const ProgramRun parsed =
-      run_tool("xmllint", {"xmllint", "--noout", "--xpath", "count(//testcase)", report});
+      run_checker("xmllint", {"xmllint", "--noout", "--xpath", "count(//testcase)", report});
   EXPECT_TRUE(parsed.exited_with(0)) << parsed.err;
-  const ProgramRun cases = run_tool("xmllint", {"xmllint", "--xpath", "count(//testcase)", report});
+  const ProgramRun cases = run_checker("xmllint", {"xmllint", "--xpath", "count(//testcase)", report});
   EXPECT_EQ(cases.out, "6\n") << cases.err;
-  const ProgramRun names = run_tool(
+  const ProgramRun names = run_checker(
       "xmllint", {"xmllint", "--xpath", "string(//testcase[failure][1]/@name)", report});
   EXPECT_EQ(names.out, "line\nbreak\ttab\xEF\xBF\xBD[0m\n");
 }
@@ -104,7 +90,7 @@ TEST(HostileOutputTest, JunitDocumentMatchesTheSchema) {
   TempDir dir;
   const std::string report =
       dir.write("report.xml", run_fixture("hostile_tests", {"-Z", "unstable-options", "--format", "junit"}).out);
-  const ProgramRun validated = run_tool("xmllint", {"xmllint", "--noout", "--schema", schema, report});
+  const ProgramRun validated = run_checker("xmllint", {"xmllint", "--noout", "--schema", schema, report});
   EXPECT_TRUE(validated.exited_with(0)) << validated.err;
 }
 
@@ -119,26 +105,70 @@ TEST(HostileOutputTest, PeopleSeeNamesWithoutRawControlCharacters) {
 }
 
 TEST(ThreadsAndExceptionsTest, FailuresAreTheirTestsOwn) {
-  for (const char* threads : {"1", "3"}) {
-    const ProgramRun run = run_fixture("thread_tests", {"--test-threads", threads});
-    EXPECT_TRUE(run.exited_with(101));
-    EXPECT_EQ(run.err, "");
+  const std::vector<std::string> modes[] = {
+      {"--test-threads", "1"},
+      {"--test-threads", "3"},
+      {"--test-threads", "1", "-Z", "unstable-options", "--force-run-in-process"},
+      {"--test-threads", "3", "-Z", "unstable-options", "--force-run-in-process"},
+  };
+  for (const std::vector<std::string>& mode : modes) {
+    const std::string shown = mode[1] + (mode.size() > 2 ? " in-process" : "");
+    const ProgramRun run = run_fixture("thread_tests", mode);
+    EXPECT_TRUE(run.exited_with(101)) << shown << "\n" << run.err;
+    EXPECT_EQ(run.err, "") << shown;
     const std::pair<const char*, const char*> expected[] = {
         {"threads::check_fails_on_a_started_thread", "from the started thread\n"
-                                                     "tests/exec/fixtures/thread_tests.cc:20: CHECK(1 + 1 == 3) failed\n"
+                                                     "tests/exec/fixtures/thread_tests.cc:22: CHECK(1 + 1 == 3) failed\n"
                                                      "  values: 2 == 3\n"},
+        // A failed requirement ends the thread it ran on, and only that thread.
+        {"threads::require_on_a_started_thread_ends_that_thread",
+         "tests/exec/fixtures/thread_tests.cc:48: REQUIRE(1 == 2) failed\n  values: 1 == 2\n"
+         "the test goes on after the join\n"},
+        {"threads::require_on_a_pthread_ends_that_thread",
+         "tests/exec/fixtures/thread_tests.cc:60: REQUIRE(2 + 2 == 5) failed\n  values: 4 == 5\n"},
         {"exceptions::not_derived_from_std_exception",
          "test threw an exception of type (anonymous namespace)::NotAnException\n"},
         {"exceptions::int", "test threw an exception of type int\n"},
         {"checks::mixed_signedness", "CHECK(-1 == big) failed\n  values: -1 == 4294967295\n"},
     };
     for (const auto& [name, output] : expected) {
-      EXPECT_NE(run.out.find(std::string("---- ") + name + " output ----\n"), std::string::npos) << name;
-      EXPECT_NE(run.out.find(output), std::string::npos) << name;
+      EXPECT_NE(run.out.find(std::string("---- ") + name + " output ----\n"), std::string::npos) << shown << name;
+      EXPECT_NE(run.out.find(output), std::string::npos) << shown << name << "\n" << run.out;
     }
-    EXPECT_NE(run.out.find("test threads::async_output_is_captured"), std::string::npos);
-    EXPECT_EQ(run.out.find("from std::async"), std::string::npos) << "passing output is not shown";
-    EXPECT_NE(run.out.find("2 passed; 5 failed"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("not reached"), std::string::npos) << shown;
+    EXPECT_NE(run.out.find("test threads::async_output_is_captured"), std::string::npos) << shown;
+    EXPECT_EQ(run.out.find("from std::async"), std::string::npos) << shown << ": passing output is not shown";
+    EXPECT_NE(run.out.find("2 passed; 9 failed"), std::string::npos) << shown << run.out;
+  }
+}
+
+TEST(ThreadsAndExceptionsTest, APartialLineStaysBeforeTheCheckThatFollowsIt) {
+  const ProgramRun run =
+      run_fixture("thread_tests", {"-Z", "unstable-options", "--force-run-in-process", "output::partial_line"});
+  EXPECT_NE(run.out.find("---- output::partial_line_then_a_check output ----\n"
+                         "partialtests/exec/fixtures/thread_tests.cc:70: CHECK(1 == 2) failed\n"
+                         "  values: 1 == 2\n and the rest\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST(ThreadsAndExceptionsTest, MachineFormatsCarryEveryFailedCheck) {
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
+  ASSERT_TRUE(tool_installed("/usr/bin/xmllint", "libxml2-utils"));
+  const std::string both = "tests/exec/fixtures/thread_tests.cc:87: CHECK(1 + 1 == 3) failed\n  values: 2 == 3\n"
+                           "tests/exec/fixtures/thread_tests.cc:89: CHECK(2 * 2 == 5) failed\n  values: 4 == 5";
+  TempDir dir;
+  for (const char* in_process : {"", "--force-run-in-process"}) {
+    std::vector<std::string> args = {"-Z", "unstable-options", "--exact", "checks::two_failures"};
+    if (*in_process != '\0') args.push_back(in_process);
+    args.insert(args.end(), {"--format", "json"});
+    const std::string events = dir.write("events.json", run_fixture("thread_tests", args).out);
+    const ProgramRun message = run_checker("jq", {"jq", "-j", "select(.event == \"failed\" and .type == \"test\") | .message", events});
+    EXPECT_EQ(message.out, both) << in_process;
+    args.back() = "junit";
+    const std::string report = dir.write("report.xml", run_fixture("thread_tests", args).out);
+    const ProgramRun failure = run_checker("xmllint", {"xmllint", "--xpath", "string(//failure)", report});
+    EXPECT_EQ(failure.out, both + "\n") << in_process;
   }
 }
 

@@ -9,6 +9,7 @@
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
+#include "support/tools.h"
 
 namespace {
 
@@ -41,6 +42,14 @@ std::string result_line(const std::string& events, const std::string& name) {
     start = end + 1;
   }
   return "<no result for " + name + ">";
+}
+
+// jq's verdict on every line of `path` being a JSON object.
+ProgramRun run_jq(const std::string& path) {
+  RunOptions options;
+  options.program = "/usr/bin/jq";
+  options.argv = {"jq", "-e", "type == \"object\"", path};
+  return run_program(options);
 }
 
 bool running(pid_t pid) {
@@ -83,6 +92,9 @@ TEST(ProcessIsolationTest, EveryMisbehaviourStaysWithItsTest) {
          R"("reason": "time limit exceeded", "message": "test did not finish within 4000 ms, ten times its critical time, and was stopped")"},
         {"process::writes_bytes_that_are_not_utf8", R"("stdout": "bad \ufffd\ufffd bytes\n)"},
         {"process::dies_of_sigpipe", R"x("message": "test ended its process: signal SIGPIPE (Broken pipe)")x"},
+        {"process::forks_twenty_sleeping_children", R"("event": "ok")"},
+        {"process::exits_after_leaving_a_flooding_child",
+         R"("message": "test ended its process: exit status 0")"},
     };
     for (const auto& [name, part] : expected) {
       const std::string line = result_line(run.out, name);
@@ -90,24 +102,30 @@ TEST(ProcessIsolationTest, EveryMisbehaviourStaysWithItsTest) {
     }
     EXPECT_LT(run.out.size(), 8u << 20) << "a flood is cut to what the report shows";
     const std::vector<pid_t> left = pids_in(dir / "left");
-    EXPECT_EQ(left.size(), 3u);
+    EXPECT_EQ(left.size(), 24u);
     for (const pid_t pid : left) EXPECT_FALSE(running(pid)) << pid << " was left running";
   }
 }
 
-TEST(ProcessIsolationTest, SigtermToTheHarnessEndsEveryProcess) {
-  for (const int signal_number : {SIGTERM, SIGINT}) {
+TEST(ProcessIsolationTest, AnEndingSignalToTheHarnessEndsEveryProcess) {
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    SCOPED_TRACE(::sigabbrev_np(signal_number));
     TempDir dir;
-    RunOptions options =
-        process_tests({"--test-threads", "3", "leaves", "hangs"}, {"LEFT_BEHIND=" + dir / "left"});
-    // Once both sleepers and the hanging test are there.
-    options.signal_when = [&] { return pids_in(dir / "left").size() == 3; };
+    RunOptions options = process_tests({"--test-threads", "3", "--format", "json", "leaves", "hangs", "forks"},
+                                       {"LEFT_BEHIND=" + dir / "left"});
+    // Once the sleepers, the twenty children and the hanging test are there.
+    options.signal_when = [&] { return pids_in(dir / "left").size() == 23; };
     options.send_signal = signal_number;
     const ProgramRun run = run_program(options);
     EXPECT_EQ(run.signal, signal_number);
     const std::vector<pid_t> left = pids_in(dir / "left");
-    EXPECT_EQ(left.size(), 3u) << "the sleepers and the hanging test's worker";
+    EXPECT_EQ(left.size(), 23u) << "the sleepers, the children and the hanging test's worker";
     for (const pid_t pid : left) EXPECT_FALSE(running(pid)) << pid << " was left running";
+    // The report so far is whole lines, each of them an event.
+    ASSERT_TRUE(run.out.ends_with("\n")) << run.out;
+    const ProgramRun parsed = run_jq(dir.write("events.json", run.out));
+    EXPECT_TRUE(parsed.exited_with(0)) << parsed.err << run.out;
   }
 }
 

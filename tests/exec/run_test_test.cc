@@ -15,6 +15,17 @@ void passes() {}
 void fails_a_check() { TestContext::current()->add_failure("x.cc:1: CHECK(false) failed\n"); }
 void throws_overflow() { throw std::overflow_error("overflow in add"); }
 void raises_a_fatal_error() { fatal("internal check failed"); }
+void fails_two_checks() {
+  TestContext::current()->add_failure("x.cc:1: CHECK(a) failed\n  values: 1 == 2\n");
+  TestContext::current()->add_failure("x.cc:2: CHECK(b) failed\n");
+}
+void fails_in_a_loop() {
+  for (int i = 0; i < 100'000; ++i) TestContext::current()->add_failure("x.cc:3: CHECK(i < 0) failed\n");
+}
+void fails_big_then_small() {
+  TestContext::current()->add_failure(std::string(TestContext::kFailureMessageLimit + 10, 'L') + "\n");
+  TestContext::current()->add_failure("x.cc:4: CHECK(short) failed\n");
+}
 void prints() { TestContext::current()->write_output("said something\n"); }
 void sleeps() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
@@ -50,6 +61,22 @@ TEST(RunTestTest, OutcomesOfShouldPanic) {
     EXPECT_EQ(result.outcome, c.outcome) << c.message;
     EXPECT_EQ(result.message, c.message);
   }
+}
+
+TEST(RunTestTest, TheMessageHoldsEveryFailureUpToItsLimit) {
+  EXPECT_EQ(run_test_in_place(test(fails_two_checks), TestRunOptions{}).message,
+            "x.cc:1: CHECK(a) failed\n  values: 1 == 2\nx.cc:2: CHECK(b) failed");
+
+  const std::string looped = run_test_in_place(test(fails_in_a_loop), TestRunOptions{}).message;
+  EXPECT_LE(looped.size(), TestContext::kFailureMessageLimit + 64);
+  EXPECT_TRUE(looped.starts_with("x.cc:3: CHECK(i < 0) failed\nx.cc:3: CHECK(i < 0) failed\n")) << looped.substr(0, 80);
+  const std::size_t shown = (TestContext::kFailureMessageLimit + 1) / sizeof("x.cc:3: CHECK(i < 0) failed");
+  EXPECT_TRUE(looped.ends_with("failed\n[... " + std::to_string(100'000 - shown) + " more failures not shown ...]"))
+      << looped.substr(looped.size() > 80 ? looped.size() - 80 : 0);
+
+  // The first report is whole whatever its size; what does not fit after it is counted.
+  const std::string big = run_test_in_place(test(fails_big_then_small), TestRunOptions{}).message;
+  EXPECT_EQ(big, std::string(TestContext::kFailureMessageLimit + 10, 'L') + "\n[... 1 more failure not shown ...]");
 }
 
 TEST(RunTestTest, AFatalErrorInsideATestFailsItWithTheReportAsOutput) {

@@ -48,8 +48,10 @@ TEST(HumanReportTest, NameWidthCountsTheColumnsOfTheShownName) {
   const Case cases[] = {
       {"parser::empty", false, 13},
       {"parser::empty", true, 28},      // " - should panic"
-      {"caf\xc3\xa9", false, 4},        // one column per code point
+      {"caf\xc3\xa9", false, 4},        // é takes one column
       {"caf\xc3\xa9", true, 19},
+      {"\xe5\x90\x8d\xe5\x89\x8d::\xe3\x83\x86\xe3\x82\xb9\xe3\x83\x88", false, 12},  // 名前::テスト, two columns each
+      {"cafe\xcc\x81", false, 4},      // a combining mark takes no column
       {"a\nb", false, 4},               // shown as a\nb
       {"\x7f", false, 6},               // \u{7f}
       {"bad \xff", false, 8},           // \xFF

@@ -61,6 +61,17 @@ struct alignas(32) TestDescriptor {
 };
 static_assert(sizeof(TestDescriptor) % 32 == 0);
 
+#if defined(__GNUC__) && !defined(__clang__)
+// Never called. In a file built with GCC's --coverage the call becomes one to gcov's
+// execv wrapper, which links in the runtime's dump and reset: the harness reaches them
+// through weak references so that tests run in worker processes keep their counts.
+// Without coverage it refers to execv, which the C library has anyway.
+[[gnu::used]] inline void link_coverage_dump() {
+  static char* const no_arguments[] = {nullptr};
+  __builtin_execv("", no_arguments);
+}
+#endif
+
 }  // namespace detail
 }  // namespace runner
 

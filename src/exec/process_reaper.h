@@ -1,0 +1,39 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+
+// Whatever the tests of a run start is ended by the time the run is: the workers with
+// their process groups, and the processes that escaped a group (a session of their
+// own, say), which this process adopts once their parents are gone.
+
+// Kills every child of this process, adopted ones included, and reaps it, until none
+// is left. Safe in a signal handler.
+void end_child_processes();
+
+inline constexpr std::size_t kMaxWorkers = 1024;
+
+// For the lifetime of a run in worker processes: this process adopts the orphans of
+// the processes it starts, and SIGINT, SIGTERM, SIGHUP and SIGQUIT end every worker's
+// process group and every child before the run ends by the same signal.
+class ReaperScope {
+ public:
+  ReaperScope();
+  ~ReaperScope();
+  ReaperScope(const ReaperScope&) = delete;
+  ReaperScope& operator=(const ReaperScope&) = delete;
+
+  // The process group of the worker in `slot`, for a signal to end; 0 when none.
+  static void watch_group(std::size_t slot, pid_t group);
+};
+
+// While the report is being written, an ending signal waits until the write is over,
+// so that the lines written so far are whole; a second one does not wait.
+class ReportingScope {
+ public:
+  ReportingScope();
+  ~ReportingScope();
+  ReportingScope(const ReportingScope&) = delete;
+  ReportingScope& operator=(const ReportingScope&) = delete;
+};

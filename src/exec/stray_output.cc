@@ -1,0 +1,75 @@
+#include "exec/stray_output.h"
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <string_view>
+#include <thread>
+
+#include "common/elapsed.h"
+#include "common/standard_output.h"
+
+namespace {
+
+int g_diverted = -1;  // the read end of what descriptor 1 now is
+std::atomic<bool> g_passing{false};  // bytes read and not yet written
+
+void pass_on(int from) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(from, buffer, sizeof buffer);
+    if (got > 0) {
+      g_passing.store(true);
+      stderr_write(std::string_view(buffer, static_cast<std::size_t>(got)));
+      g_passing.store(false);
+    } else if (got == 0 || errno != EINTR) {
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+bool divert_stray_output() {
+  if (g_diverted != -1) return true;
+  if (auto flushed = stdout_flush(); !flushed) return false;
+  std::fflush(stdout);
+  const int report = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+  if (report == -1) return false;
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) != 0) {
+    ::close(report);
+    return false;
+  }
+  // Descriptor 1 becomes the pipe's only writing end, inherited by what tests start.
+  if (::dup2(ends[1], STDOUT_FILENO) == -1) {
+    ::close(report);
+    ::close(ends[0]);
+    ::close(ends[1]);
+    return false;
+  }
+  ::close(ends[1]);
+  set_stdout_descriptor(report);
+  g_diverted = ends[0];
+  std::thread(&pass_on, ends[0]).detach();
+  return true;
+}
+
+void pass_on_stray_output() {
+  if (g_diverted == -1) return;
+  std::fflush(stdout);
+  const std::uint64_t give_up = monotonic_nanoseconds() + 200'000'000;
+  // Idle twice in a row, a millisecond apart: the thread passing bytes on may have read
+  // the last of them and not yet written them the first time.
+  for (int idle = 0; idle < 2 && monotonic_nanoseconds() < give_up;) {
+    int waiting = 0;
+    const bool empty = ::ioctl(g_diverted, FIONREAD, &waiting) == 0 && waiting == 0 && !g_passing.load();
+    idle = empty ? idle + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}

@@ -1,0 +1,115 @@
+#include "exec/worker_baseline.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+#include "exec/worker_state.h"
+
+extern char** environ;
+
+namespace {
+
+std::vector<char*> environment_entries() {
+  std::vector<char*> entries;
+  if (environ != nullptr) {
+    for (char** entry = environ; *entry != nullptr; ++entry) entries.push_back(*entry);
+  }
+  return entries;
+}
+
+// Whether environ still holds exactly `seen`, compared without allocating.
+bool unchanged(const std::vector<char*>& seen) {
+  if (environ == nullptr) return seen.empty();
+  std::size_t i = 0;
+  for (; environ[i] != nullptr; ++i) {
+    if (i == seen.size() || environ[i] != seen[i]) return false;
+  }
+  return i == seen.size();
+}
+
+}  // namespace
+
+WorkerBaseline::WorkerBaseline(int output)
+    : output_(output),
+      null_fd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
+      directory_fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &dispositions_[number]);
+  for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
+                           static_cast<std::ios*>(&std::clog)}) {
+    streams_.push_back({stream, stream->rdbuf(), stream->flags(), stream->precision(), stream->fill()});
+  }
+  environment_seen_ = environment_entries();
+  for (char* entry : environment_seen_) environment_.emplace_back(entry);
+  (void)take_descriptors_changed();
+  (void)take_signals_changed();
+  (void)take_directory_changed();
+}
+
+WorkerBaseline::~WorkerBaseline() {
+  if (null_fd_ != -1) ::close(null_fd_);
+  if (directory_fd_ != -1) ::close(directory_fd_);
+}
+
+void WorkerBaseline::restore() {
+  if (take_descriptors_changed()) restore_descriptors();
+  restore_streams();
+  if (take_signals_changed()) restore_signals();
+  if (take_directory_changed()) restore_directory();
+  restore_environment();
+}
+
+void WorkerBaseline::restore_descriptors() {
+  if (null_fd_ != -1) ::dup2(null_fd_, STDIN_FILENO);
+  if (output_ != -1) {
+    ::dup2(output_, STDOUT_FILENO);
+    ::dup2(output_, STDERR_FILENO);
+  }
+  // A stream whose descriptor was closed under it has its error flag set, and one the
+  // test closed with fclose was kept open for this (state_interposition.cc).
+  std::clearerr(stdin);
+  std::clearerr(stdout);
+  std::clearerr(stderr);
+  (void)take_descriptors_changed();
+}
+
+void WorkerBaseline::restore_streams() {
+  for (const StreamState& state : streams_) {
+    std::ios& stream = *state.stream;
+    if (stream.rdbuf() != state.buffer) stream.rdbuf(state.buffer);
+    if (stream.exceptions() != std::ios::goodbit) stream.exceptions(std::ios::goodbit);
+    if (!stream.good()) stream.clear();
+    if (stream.flags() != state.flags) stream.flags(state.flags);
+    if (stream.precision() != state.precision) stream.precision(state.precision);
+    if (stream.fill() != state.fill) stream.fill(state.fill);
+    stream.width(0);
+  }
+}
+
+void WorkerBaseline::restore_signals() {
+  for (int number = 1; number < NSIG; ++number) {
+    if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &dispositions_[number], nullptr);
+  }
+  sigset_t nothing;
+  sigemptyset(&nothing);
+  ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
+  (void)take_signals_changed();
+}
+
+void WorkerBaseline::restore_directory() {
+  if (directory_fd_ != -1) (void)::fchdir(directory_fd_);
+  (void)take_directory_changed();
+}
+
+void WorkerBaseline::restore_environment() {
+  // setenv, putenv and unsetenv each change an entry's pointer or the table itself.
+  if (unchanged(environment_seen_)) return;
+  ::clearenv();
+  // putenv keeps the strings, which live as long as the worker.
+  for (std::string& entry : environment_) ::putenv(entry.data());
+  environment_seen_ = environment_entries();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <signal.h>
+
+#include <ios>
+#include <string>
+#include <vector>
+
+// What every test in a worker process starts with, taken before the first and put back
+// after each test that changed it: descriptors 0, 1 and 2 and the C and C++ standard
+// streams on them, signal dispositions and mask, working directory, environment. What
+// is cheap to compare is compared after every test; the rest the program's own calls
+// report (worker_state.h).
+class WorkerBaseline {
+ public:
+  // `output`: where the tests' descriptors 1 and 2 go, or -1 when they are left alone.
+  explicit WorkerBaseline(int output);
+  ~WorkerBaseline();
+  WorkerBaseline(const WorkerBaseline&) = delete;
+  WorkerBaseline& operator=(const WorkerBaseline&) = delete;
+
+  void restore();
+
+ private:
+  struct StreamState {
+    std::ios* stream;
+    std::streambuf* buffer;
+    std::ios::fmtflags flags;
+    std::streamsize precision;
+    char fill;
+  };
+
+  void restore_descriptors();
+  void restore_streams();
+  void restore_signals();
+  void restore_directory();
+  void restore_environment();
+
+  int output_;
+  int null_fd_;
+  int directory_fd_;
+  struct sigaction dispositions_[NSIG];
+  std::vector<StreamState> streams_;
+  std::vector<std::string> environment_;  // the variables, "NAME=value"
+  std::vector<char*> environment_seen_;   // environ's entries as the last test left them
+};

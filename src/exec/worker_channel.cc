@@ -1,0 +1,72 @@
+#include "exec/worker_channel.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace {
+
+// Reads from one pipe before the others have their turn.
+constexpr int kReadsPerTurn = 16;
+// Reads of an ended worker's pipes: more than they can hold, but bounded.
+constexpr int kReadsAtEnd = 256;
+
+template <typename Feed>
+void read_pipe(int fd, int reads, Feed feed) {
+  char buffer[65536];
+  for (int done = 0; done < reads; ++done) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got > 0) {
+      feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    break;  // drained for now, or the end
+  }
+}
+
+}  // namespace
+
+WorkerChannel::WorkerChannel(Marker marker, int records_fd, int output_fd)
+    : records_fd_(records_fd), output_fd_(output_fd), records_(marker), output_(marker) {}
+
+std::vector<WorkerReport> WorkerChannel::read(bool at_end) {
+  const int reads = at_end ? kReadsAtEnd : kReadsPerTurn;
+  std::vector<WorkerReport> reports;
+  read_pipe(records_fd_, reads, [&](std::string_view bytes) {
+    records_.feed(bytes);
+    while (std::optional<Record> record = records_.next()) {
+      if (!record->start) results_.push_back(std::move(*record));
+    }
+  });
+  // Output is sorted as it is read, so a flood is never held whole.
+  read_pipe(output_fd_, reads, [&](std::string_view bytes) {
+    output_.feed(bytes);
+    pair(reports);
+  });
+  pair(reports);
+  return reports;
+}
+
+void WorkerChannel::pair(std::vector<WorkerReport>& reports) {
+  while (!results_.empty()) {
+    std::optional<OutputPiece> piece = output_.next();
+    if (!piece) break;
+    if (piece->position != results_.front().position) continue;  // not a test of this worker's
+    reports.push_back({std::move(results_.front()), std::move(piece->output)});
+    results_.pop_front();
+  }
+}
+
+std::vector<WorkerReport> WorkerChannel::take_unpaired() {
+  std::vector<WorkerReport> reports;
+  for (Record& record : results_) reports.push_back({std::move(record), reports.empty() ? rest() : std::string()});
+  results_.clear();
+  return reports;
+}
+
+std::string WorkerChannel::rest() {
+  std::string text;
+  while (std::optional<OutputPiece> piece = output_.next()) text += piece->output;
+  return text + output_.rest();
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "exec/worker_protocol.h"
+
+// A test's result as it came from its worker, with the output that came before it.
+struct WorkerReport {
+  Record record;
+  std::string output;
+};
+
+// The run's side of a worker's two pipes: reads them as they fill and pairs each result
+// record with the output its separator ended.
+class WorkerChannel {
+ public:
+  WorkerChannel(Marker marker, int records_fd, int output_fd);
+
+  // Reads what the pipes hold, a bounded amount: more when the worker has ended, since
+  // a process a test left behind may still write to the output pipe. The tests whose
+  // record and output have both come.
+  std::vector<WorkerReport> read(bool at_end);
+  // Once the worker has ended: the records whose separator never came, the first with
+  // the output left; then `rest` is the output of a test that did not finish.
+  std::vector<WorkerReport> take_unpaired();
+  std::string rest();
+
+ private:
+  void pair(std::vector<WorkerReport>& reports);
+
+  int records_fd_;
+  int output_fd_;
+  RecordReader records_;
+  OutputSplitter output_;
+  std::deque<Record> results_;  // waiting for the end of their test's output
+};

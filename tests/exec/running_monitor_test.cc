@@ -1,0 +1,49 @@
+#include "exec/running_monitor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::uint64_t kMs = 1'000'000;
+
+TestRunOptions limited(bool fail_on_excess) {
+  TestRunOptions options;
+  TimeThresholds thresholds;
+  thresholds.unit = {1, 2};
+  thresholds.integration = {5, 7};
+  thresholds.fail_on_excess = fail_on_excess;
+  options.thresholds = thresholds;
+  return options;
+}
+
+}  // namespace
+
+TEST(RunningMonitorTest, EachDeadlineFallsDueAtItsMoment) {
+  TestEntry unit;
+  unit.kind = TestKind::Unit;
+  TestEntry integration;
+  integration.kind = TestKind::Integration;
+  const RunningMonitor monitor(60'000 * kMs, limited(true));
+  const RunningTest running{&unit, 1000 * kMs, false};
+  // Ten times the critical time of its kind.
+  EXPECT_EQ(monitor.stop_after_ms(unit), 20u);
+  EXPECT_EQ(monitor.stop_after_ms(integration), 70u);
+  EXPECT_EQ(monitor.next_due(running), 1020 * kMs);
+  EXPECT_FALSE(monitor.stop_due(running, 1020 * kMs - 1));
+  EXPECT_TRUE(monitor.stop_due(running, 1020 * kMs));
+  EXPECT_FALSE(monitor.notice_due(running, 60'999 * kMs));
+  EXPECT_TRUE(monitor.notice_due(running, 61'000 * kMs));
+  // Once noticed, only the stop is ahead; with nothing running, nothing is.
+  EXPECT_EQ(monitor.next_due(RunningTest{&integration, 0, true}), 70 * kMs);
+  EXPECT_EQ(monitor.next_due(RunningTest{}), std::nullopt);
+}
+
+TEST(RunningMonitorTest, ThresholdsThatOnlyReportStopNothing) {
+  TestEntry unit;
+  const RunningMonitor monitor(60'000 * kMs, limited(false));
+  const RunningTest running{&unit, 0, false};
+  EXPECT_EQ(monitor.stop_after_ms(unit), std::nullopt);
+  EXPECT_FALSE(monitor.stop_due(running, 1'000'000 * kMs));
+  EXPECT_EQ(monitor.next_due(running), 60'000 * kMs);
+  EXPECT_EQ(monitor.next_due(RunningTest{&unit, 0, true}), std::nullopt);
+}

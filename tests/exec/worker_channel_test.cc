@@ -1,0 +1,66 @@
+#include "exec/worker_channel.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+constexpr std::array<unsigned char, kMarkerSize> kMarker = {7, 1, 9, 3, 250, 5, 6, 0, 8, 4, 2, 11, 12, 13, 14, 15};
+
+TestResult with_message(std::string message) {
+  TestResult result;
+  result.outcome = TestOutcome::Failed;
+  result.message = std::move(message);
+  return result;
+}
+
+struct Pipe {
+  int ends[2];
+  Pipe() {
+    EXPECT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+  }
+  ~Pipe() {
+    ::close(ends[0]);
+    ::close(ends[1]);
+  }
+  void write(const std::string& bytes) const {
+    EXPECT_EQ(::write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+};
+
+}  // namespace
+
+TEST(WorkerChannelTest, EachResultTakesTheOutputBeforeItsSeparator) {
+  const Pipe records;
+  const Pipe output;
+  WorkerChannel channel(kMarker, records.ends[0], output.ends[0]);
+  // The first test's record, and output of the second already on its way.
+  records.write(encode_start(kMarker, 0) + encode_record(kMarker, 0, with_message("first")));
+  output.write("one\n" + encode_separator(kMarker, 0) + "two");
+  std::vector<WorkerReport> reports = channel.read(false);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].record.position, 0u);
+  EXPECT_EQ(reports[0].record.result.message, "first");
+  EXPECT_EQ(reports[0].output, "one\n");
+  // The second's output is complete before its record comes: it waits for it.
+  output.write("\n" + encode_separator(kMarker, 1));
+  EXPECT_TRUE(channel.read(false).empty());
+  records.write(encode_record(kMarker, 1, with_message("second")));
+  reports = channel.read(false);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].output, "two\n");
+  // The worker ended between the third's record and its separator: it takes what is left.
+  records.write(encode_record(kMarker, 2, with_message("third")));
+  output.write("three\n");
+  EXPECT_TRUE(channel.read(true).empty());
+  reports = channel.take_unpaired();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].record.position, 2u);
+  EXPECT_EQ(reports[0].output, "three\n");
+  EXPECT_EQ(channel.rest(), "");
+}

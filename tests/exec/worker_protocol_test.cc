@@ -1,0 +1,87 @@
+#include "exec/worker_protocol.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr std::array<unsigned char, kMarkerSize> kMarker = {0x9c, 0x01, 0xe7, 0x42, 0x00, 0xff, 0x13, 0x88,
+                                                            0x5a, 0xa5, 0x7f, 0x80, 0x0a, 0x3c, 0xd2, 0x6b};
+
+TestResult failed_with(std::string message) {
+  TestResult result;
+  result.outcome = TestOutcome::Failed;
+  result.message = std::move(message);
+  result.exec_time = Elapsed{1, 250};
+  result.time_rating = TimeRating::Warn;
+  return result;
+}
+
+}  // namespace
+
+TEST(RecordReaderTest, RecordsArriveWholeHoweverTheReadsCutThem) {
+  // A start, a result whose message holds the marker's first bytes, and one larger than
+  // any piece; with bytes that are no record between them.
+  const std::string long_message(3000, 'L');
+  const std::string marker_start(reinterpret_cast<const char*>(kMarker.data()), kMarkerSize - 1);
+  const std::string stream = encode_start(kMarker, 4) + encode_record(kMarker, 4, failed_with("a" + marker_start)) +
+                             "stray" + encode_record(kMarker, 9, failed_with(long_message));
+  for (std::size_t size = 1; size <= stream.size(); ++size) {
+    SCOPED_TRACE(size);
+    RecordReader reader(kMarker);
+    std::vector<Record> records;
+    for (std::size_t at = 0; at < stream.size(); at += size) {
+      reader.feed(std::string_view(stream).substr(at, size));
+      while (std::optional<Record> record = reader.next()) records.push_back(std::move(*record));
+    }
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_TRUE(records[0].start);
+    EXPECT_EQ(records[0].position, 4u);
+    EXPECT_FALSE(records[1].start);
+    EXPECT_EQ(records[1].position, 4u);
+    EXPECT_EQ(records[1].result.message, "a" + marker_start);
+    EXPECT_EQ(records[1].result.outcome, TestOutcome::Failed);
+    EXPECT_EQ(records[1].result.exec_time, (Elapsed{1, 250}));
+    EXPECT_EQ(records[1].result.time_rating, TimeRating::Warn);
+    EXPECT_EQ(records[2].position, 9u);
+    EXPECT_EQ(records[2].result.message, long_message);
+  }
+}
+
+TEST(OutputSplitterTest, OutputGoesToTheTestItCameBeforeHoweverTheReadsCutIt) {
+  const std::string marker(reinterpret_cast<const char*>(kMarker.data()), kMarkerSize);
+  // Output that holds most of the marker, or ends in its first bytes, is still output.
+  const std::string stream = "first " + marker.substr(0, 9) + " test\n" + encode_separator(kMarker, 0) +
+                             encode_separator(kMarker, 1) + "third ends in " + marker.substr(0, 15) +
+                             encode_separator(kMarker, 2) + "unfinished " + marker.substr(0, 3);
+  for (std::size_t size = 1; size <= stream.size(); ++size) {
+    SCOPED_TRACE(size);
+    OutputSplitter splitter(kMarker);
+    std::vector<OutputPiece> pieces;
+    for (std::size_t at = 0; at < stream.size(); at += size) {
+      splitter.feed(std::string_view(stream).substr(at, size));
+      while (std::optional<OutputPiece> piece = splitter.next()) pieces.push_back(std::move(*piece));
+    }
+    ASSERT_EQ(pieces.size(), 3u);
+    EXPECT_EQ(pieces[0].position, 0u);
+    EXPECT_EQ(pieces[0].output, "first " + marker.substr(0, 9) + " test\n");
+    EXPECT_EQ(pieces[1].position, 1u);
+    EXPECT_EQ(pieces[1].output, "");
+    EXPECT_EQ(pieces[2].position, 2u);
+    EXPECT_EQ(pieces[2].output, "third ends in " + marker.substr(0, 15));
+    EXPECT_EQ(splitter.rest(), "unfinished " + marker.substr(0, 3));
+  }
+}
+
+TEST(OutputSplitterTest, AFloodIsHeldNoLargerThanTheReportShowsIt) {
+  OutputSplitter splitter(kMarker);
+  const std::string megabyte(1 << 20, 'x');
+  for (int i = 0; i < 64; ++i) splitter.feed(megabyte);
+  splitter.feed(encode_separator(kMarker, 3));
+  const std::optional<OutputPiece> piece = splitter.next();
+  ASSERT_TRUE(piece);
+  EXPECT_LT(piece->output.size(), 2 * CaptureBuffer::kHalf + 100);
+  EXPECT_NE(piece->output.find("bytes of output omitted"), std::string::npos);
+}
