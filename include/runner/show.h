@@ -201,6 +201,9 @@ std::string describe(const T& value) {
     return detail::quote_char(value);
   } else if constexpr (std::is_same_v<U, signed char> || std::is_same_v<U, unsigned char>) {
     return std::to_string(static_cast<int>(value));
+  } else if constexpr (std::is_integral_v<U> && !detail::streamable<U>::value) {
+    // wchar_t, char16_t, char32_t, which standard streams refuse: their code.
+    return std::to_string(+value);
   } else if constexpr (std::is_floating_point_v<U>) {
     return detail::show_floating(value);
   } else if constexpr (std::is_array_v<U> && detail::char_like<std::remove_extent_t<U>>) {

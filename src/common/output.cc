@@ -9,7 +9,7 @@
 
 IoResult<> StdoutOutput::write(std::string_view bytes) { return stdout_write(bytes); }
 
-IoResult<> StdoutOutput::flush() { return stdout_flush(); }
+IoResult<> StdoutOutput::flush() { return stdout_flush_lines(); }
 
 IoResult<> StringOutput::write(std::string_view bytes) {
   text_.append(bytes);

@@ -19,6 +19,7 @@ void harness_report(const FatalReport& report) {
     // An error raised while another unwinds ends the process: what the test printed
     // goes out first, and the report to standard error as usual.
     TestContext::set_current(nullptr);
+    (void)stdout_flush();
     (void)write_all(stdout_descriptor(), test->finish());
     default_report(report);
     return;

@@ -48,14 +48,20 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
   const RunSettings& settings = std::get<RunSettings>(outcome);
 
   if (settings.list_only) {
-    if (auto listed = list_tests(settings, entries, environment); !listed) {
-      return fail_with_io_error(listed.error());
-    }
+    set_stdout_holding(StdoutHolding::Whole);
+    IoResult<> listed = list_tests(settings, entries, environment);
+    if (listed) listed = stdout_flush();
+    if (!listed) return fail_with_io_error(listed.error());
     return exit_code(ExitStatus::Success);
   }
 
+  // What a test writes straight to standard output must find the report's lines out.
+  set_stdout_holding(settings.no_capture ? StdoutHolding::Lines : StdoutHolding::Bounded);
   if (!settings.no_capture) install_harness_hooks();
   IoResult<bool> passed = run_registry(settings, entries, environment);
+  if (passed) {
+    if (auto flushed = stdout_flush(); !flushed) passed = io_failure(flushed.error());
+  }
   restore_default_report_hook();
   if (!passed) return fail_with_io_error(passed.error());
   return *passed ? exit_code(ExitStatus::Success) : kFailure;

@@ -22,6 +22,7 @@ StreamRouting g_routing;
   if (context != nullptr) {
     TestContext::set_current(nullptr);
     const std::string output = context->finish();
+    (void)stdout_flush();
     (void)write_all(stdout_descriptor(), output);
     report += "test " + std::string(context->test().name) + " ended the process: ";
   }

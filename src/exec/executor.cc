@@ -10,6 +10,7 @@
 
 #include "common/elapsed.h"
 #include "common/signal_stack.h"
+#include "common/standard_output.h"
 #include "exec/test_context.h"
 
 namespace {
@@ -141,6 +142,7 @@ class Execution {
       if (!notices.empty()) break;
       std::uint64_t wait = look_interval_;
       if (deadline) wait = std::min(wait, *deadline - now);
+      wait = std::min(wait, stdout_idle());
       wake_main_.wait_for(lock, std::chrono::nanoseconds(wait));
       // While nothing happens, look less often.
       if (events_.empty()) look_interval_ = std::min(look_interval_ * 2, kLongestLook);

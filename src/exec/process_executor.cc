@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/elapsed.h"
+#include "common/standard_output.h"
 #include "exec/coverage.h"
 #include "exec/process_reaper.h"
 #include "exec/running_monitor.h"
@@ -189,7 +190,7 @@ class ProcessExecution {
       const timespec pause{0, static_cast<long>(kShortestLook - since)};
       ::nanosleep(&pause, nullptr);
     }
-    const std::uint64_t sleep = sleep_until_due();
+    const std::uint64_t sleep = std::min(sleep_until_due(), stdout_idle());
     const timespec timeout{static_cast<time_t>(sleep / 1'000'000'000), static_cast<long>(sleep % 1'000'000'000)};
     const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
     last_wake_ = monotonic_nanoseconds();

@@ -174,6 +174,8 @@ TEST(CheckValuesTest, StandardTypesAreShownAsTheirContents) {
       // A character buffer without a NUL shows its whole extent, and no further.
       {describe((const char(&)[3])"abc"), "\"abc\""},
       {describe(std::vector<unsigned char>{0, 255}), "{ 0, 255 }"},
+      {describe(U'\u00e9'), "233"},
+      {describe(std::u16string(u"ab")), "{ 97, 98 }"},
   };
   for (const auto& [shown, expected] : cases) EXPECT_EQ(shown, expected);
 }

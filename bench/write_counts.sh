@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# write(2) calls and wall time of the report, for the 10,000-test programs that
+# bench/tests_run.sh builds (run it once first, or set BIN to a directory holding `ours`
+# and, optionally, `gtest`, `doctest`): each command's main process under `strace -c`
+# (workers not followed), output to a pipe, then hyperfine (BENCH_RUNS, default 30).
+#
+#   bench/write_counts.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=${BIN:-$PWD/build/bench/tests/gen/bin}
+runs=${BENCH_RUNS:-30}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+clean=(env -i PATH=/usr/bin:/bin "HOME=${HOME:-/}" UNSTABLE_BOOTSTRAP=1)
+z="-Z unstable-options"
+one=group_0::test_0
+
+commands=(
+  "ours --list|$bin/ours --list"
+  "ours --exact $one|$bin/ours --exact $one"
+  "ours pretty|$bin/ours"
+  "ours -q|$bin/ours -q"
+  "ours json|$bin/ours $z --format json"
+  "ours junit|$bin/ours $z --format junit"
+  "ours json, in-process|$bin/ours $z --format json --force-run-in-process"
+  "ours junit, in-process|$bin/ours $z --format junit --force-run-in-process"
+)
+[ -x "$bin/gtest" ] && commands+=("gtest --gtest_list_tests|$bin/gtest --gtest_list_tests"
+                                  "gtest one test|$bin/gtest --gtest_filter=group_0.test_0")
+[ -x "$bin/doctest" ] && commands+=("doctest --list-test-cases|$bin/doctest --list-test-cases"
+                                    "doctest one test|$bin/doctest --test-case=group_0::test_0")
+
+printf 'load before: %s\n\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '| command | write calls | median ms |\n|---|---:|---:|\n'
+for entry in "${commands[@]}"; do
+  name=${entry%%|*}
+  command=${entry#*|}
+  # shellcheck disable=SC2086
+  "${clean[@]}" strace -c -e trace=write -o "$work/strace" $command | cat >/dev/null
+  writes=$(awk '$NF == "write" { print $4 }' "$work/strace")
+  # shellcheck disable=SC2086
+  hyperfine -N -s none --output=pipe -w 3 -r "$runs" --export-json "$work/t.json" \
+    "${clean[*]} $command" >/dev/null 2>&1
+  median=$(python3 -c 'import json,sys; print("%.2f" % (json.load(open(sys.argv[1]))["results"][0]["median"]*1000))' "$work/t.json")
+  printf '| %s | %s | %s |\n' "$name" "${writes:-0}" "$median"
+done
+printf '\nload after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
