@@ -8,6 +8,7 @@
 #include "api/context.h"
 #include "common/standard_output.h"
 #include "exec/run_test.h"
+#include "exec/subcase_paths.h"
 #include "exec/test_context.h"
 
 namespace runner::detail {
@@ -36,7 +37,8 @@ std::string failure_report(const char* file, unsigned line, std::string_view mac
 void record(std::string report) {
   report += context_lines();
   if (TestContext* test = TestContext::current()) {
-    test->add_failure(report);
+    const SubcasePaths* paths = SubcasePaths::current();
+    test->add_failure(paths == nullptr ? report : report + paths->where());
   } else {
     // A thread of the program's own, outside any test: nothing to fail but the message.
     stderr_write(report);

@@ -27,6 +27,8 @@ struct TestEntry {
   TestKind kind = TestKind::Unit;
   void (*test_body)() = nullptr;
   void (*bench_body)(runner::Bencher&) = nullptr;
+  // The case of a parameterised test that this entry runs; its body reads it.
+  const void* parameter = nullptr;
 };
 
 using TestRegistry = std::span<const TestEntry>;

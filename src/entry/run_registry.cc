@@ -16,6 +16,7 @@
 #include "exec/executor.h"
 #include "exec/process_executor.h"
 #include "exec/seeded_order.h"
+#include "exec/shared_fixtures.h"
 #include "exec/stray_output.h"
 #include "exec/test_processes.h"
 #include "report/human_report.h"
@@ -146,6 +147,8 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
     if (!(settings.fail_fast && summary.failed != 0)) {
       if (auto ran = execute(all.subspan(test_count)); !ran) return io_failure(ran.error());
     }
+    // Fixtures shared by the tests that ran in this process end with its run.
+    end_shared_fixtures();
   }
 
   summary.exec_time = elapsed_since(start);

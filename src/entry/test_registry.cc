@@ -1,14 +1,18 @@
 #include "entry/test_registry.h"
 
 #include <runner/detail/registration.h>
+#include <runner/parameterised.h>
 
 #include <algorithm>
+#include <deque>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "common/fatal.h"
+#include "common/type_name.h"
 
+using runner::detail::CaseTestDescriptor;
 using runner::detail::TestDescriptor;
 
 // The bounds of the descriptors' section, provided by the linker; weak, since a program
@@ -16,22 +20,28 @@ using runner::detail::TestDescriptor;
 extern "C" {
 extern const TestDescriptor __start_runner_tests[] __attribute__((weak));
 extern const TestDescriptor __stop_runner_tests[] __attribute__((weak));
+extern const CaseTestDescriptor __start_runner_case_tests[] __attribute__((weak));
+extern const CaseTestDescriptor __stop_runner_case_tests[] __attribute__((weak));
 }
 
 namespace {
 
 std::string_view text(const char* text) { return text == nullptr ? std::string_view() : std::string_view(text); }
 
+void apply_marks(const runner::detail::Marks& marks, TestEntry& entry) {
+  entry.ignored = marks.ignored;
+  entry.ignore_reason = text(marks.ignore_reason);
+  entry.should_panic = marks.should_panic;
+  entry.expected_panic = text(marks.expected_panic);
+  entry.kind = marks.integration ? TestKind::Integration : TestKind::Unit;
+}
+
 TestEntry entry_for(const TestDescriptor& descriptor) {
   TestEntry entry;
   entry.name = std::string_view(descriptor.name, descriptor.name_size);
   entry.file = text(descriptor.file);
   entry.line = descriptor.line;
-  entry.ignored = descriptor.marks.ignored;
-  entry.ignore_reason = text(descriptor.marks.ignore_reason);
-  entry.should_panic = descriptor.marks.should_panic;
-  entry.expected_panic = text(descriptor.marks.expected_panic);
-  entry.kind = descriptor.marks.integration ? TestKind::Integration : TestKind::Unit;
+  apply_marks(descriptor.marks, entry);
   entry.benchmark = descriptor.bench != nullptr;
   entry.test_body = descriptor.test;
   entry.bench_body = descriptor.bench;
@@ -40,6 +50,55 @@ TestEntry entry_for(const TestDescriptor& descriptor) {
 
 std::string where(const TestEntry& entry) {
   return std::string(entry.file) + ":" + std::to_string(entry.line);
+}
+
+// The names of the cases of parameterised and typed tests, made at start; they live as
+// long as the program, like the names in the descriptors.
+std::deque<std::string>& case_names() {
+  static std::deque<std::string> names;
+  return names;
+}
+
+std::string where(const CaseTestDescriptor& test) { return std::string(text(test.file)) + ":" + std::to_string(test.line); }
+
+// What follows the test's name in case `i`'s: "/label", "/3" or "<int>".
+std::string case_suffix(const CaseTestDescriptor& test, std::size_t i) {
+  if (test.types != nullptr) return "<" + demangled_type_name(test.types[i]->name()) + ">";
+  const char* label = test.label(test.table, i);
+  return "/" + (label == nullptr ? std::to_string(i) : std::string(label));
+}
+
+// One entry per case of `test`, named after it.
+void add_cases(const CaseTestDescriptor& test, std::vector<TestEntry>& entries) {
+  const std::string name(test.name, test.name_size);
+  if (test.count == 0) fatal("`" + name + "`, defined at " + where(test) + ", has no cases: its table is empty");
+  std::vector<std::pair<std::string, std::size_t>> suffixes;
+  suffixes.reserve(test.count);
+  for (std::size_t i = 0; i < test.count; ++i) suffixes.emplace_back(case_suffix(test, i), i);
+  std::vector<const std::pair<std::string, std::size_t>*> sorted;
+  sorted.reserve(suffixes.size());
+  for (const auto& suffix : suffixes) sorted.push_back(&suffix);
+  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return *a < *b; });
+  const auto twin = std::adjacent_find(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first == b->first; });
+  if (twin != sorted.end()) {
+    fatal("two cases of `" + name + "`, defined at " + where(test) + ", are named `" + name + (*twin)->first +
+          "`: cases " + std::to_string((*twin)->second) + " and " + std::to_string((*(twin + 1))->second));
+  }
+  for (const auto& [suffix, i] : suffixes) {
+    const std::string& full = case_names().emplace_back(name + suffix);
+    TestEntry entry;
+    entry.name = full;
+    entry.file = text(test.file);
+    entry.line = test.line;
+    apply_marks(test.marks, entry);
+    if (test.bodies != nullptr) {
+      entry.test_body = test.bodies[i];
+    } else {
+      entry.test_body = test.body;
+      entry.parameter = test.case_at(test.table, i);
+    }
+    entries.push_back(entry);
+  }
 }
 
 std::vector<TestEntry> read_registry() {
@@ -59,6 +118,17 @@ std::vector<TestEntry> read_registry() {
   std::vector<TestEntry> entries;
   entries.reserve(count);
   for (const std::size_t i : order) entries.push_back(entry_for(begin[i]));
+  // Each case of a parameterised or typed test is a test like any other from here on.
+  const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
+  const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;
+  if (cases_begin != cases_end) {
+    for (const CaseTestDescriptor* test = cases_begin; test != cases_end; ++test) add_cases(*test, entries);
+    std::stable_sort(entries.begin(), entries.end(), [](const TestEntry& a, const TestEntry& b) {
+      if (const int names = a.name.compare(b.name); names != 0) return names < 0;
+      const int files = a.file.compare(b.file);
+      return files != 0 ? files < 0 : a.line < b.line;
+    });
+  }
   const auto twin = std::adjacent_find(entries.begin(), entries.end(),
                                        [](const TestEntry& a, const TestEntry& b) { return a.name == b.name; });
   if (twin != entries.end()) {

@@ -8,7 +8,10 @@
 #include <typeinfo>
 
 #include "common/fatal.h"
+#include "common/type_name.h"
 #include "exec/bencher_access.h"
+#include "exec/shared_fixtures.h"
+#include "exec/subcase_paths.h"
 #include "exec/test_context.h"
 
 namespace {
@@ -22,25 +25,47 @@ TimeRating rate(const TestRunOptions& options, const TestEntry& test, const Elap
   return TimeRating::Fast;
 }
 
-// Runs the body; anything that escapes it is a failure of the test. A benchmark's
-// figure, when it was measured.
-std::optional<BenchFigure> run_guarded(const TestEntry& test, TestContext& context) {
+// Runs `body`; anything that escapes it is a failure of the test. `paths` names the
+// subcases an exception left, if any. Whether it returned.
+template <class Body>
+bool guarded(TestContext& context, const SubcasePaths& paths, Body body) {
   try {
-    if (test.test_body != nullptr) test.test_body();
-    if (test.bench_body != nullptr) {
-      return run_bench_body(test, test.benchmark ? BenchMode::Measure : BenchMode::Once);
-    }
+    body();
+    return true;
   } catch (const TestAborted&) {
     // Recorded by the requirement that threw it.
   } catch (const FatalError& error) {
     // Its report has gone to the test's output through the report hook.
     context.add_reported_failure(error.message);
   } catch (const std::exception& error) {
-    context.add_failure("test threw " + current_exception_type() + ": " + error.what() + "\n");
+    context.add_failure("test threw " + current_exception_type() + ": " + error.what() + "\n" + paths.where_unwound());
   } catch (...) {
-    context.add_failure("test threw an exception of type " + current_exception_type() + "\n");
+    context.add_failure("test threw an exception of type " + current_exception_type() + "\n" + paths.where_unwound());
   }
-  return std::nullopt;
+  return false;
+}
+
+// Runs the test's body once for each path through its subcases, then its benchmark. A
+// benchmark's figure, when it was measured.
+std::optional<BenchFigure> run_guarded(const TestEntry& test, TestContext& context) {
+  SubcasePaths paths;
+  bool ready = true;
+  bool returned = true;
+  do {
+    paths.begin_pass();
+    returned = guarded(context, paths, [&] {
+      ready = false;
+      acquire_global_fixtures();
+      ready = true;
+      if (test.test_body != nullptr) test.test_body();
+    });
+  } while (ready && paths.more(!returned));
+  std::optional<BenchFigure> figure;
+  if (ready && test.bench_body != nullptr) {
+    guarded(context, paths,
+            [&] { figure = run_bench_body(test, test.benchmark ? BenchMode::Measure : BenchMode::Once); });
+  }
+  return figure;
 }
 
 }  // namespace
@@ -57,10 +82,7 @@ ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind) {
 std::string current_exception_type() {
   const std::type_info* type = abi::__cxa_current_exception_type();
   if (type == nullptr) return "<unknown>";
-  int status = 0;
-  const std::unique_ptr<char, void (*)(void*)> demangled(
-      abi::__cxa_demangle(type->name(), nullptr, nullptr, &status), &std::free);
-  return status == 0 && demangled ? demangled.get() : type->name();
+  return demangled_type_name(type->name());
 }
 
 bool ignored_without_running(const TestEntry& test, const TestRunOptions& options) {

@@ -12,6 +12,7 @@
 #include "common/standard_output.h"
 #include "exec/capture_hooks.h"
 #include "exec/flush_streams.h"
+#include "exec/shared_fixtures.h"
 #include "exec/worker_baseline.h"
 #include "report/human_report.h"
 
@@ -56,6 +57,7 @@ int run_worker(const WorkerSetup& setup) {
     slot.position_plus_one.store(0);
     baseline.restore();
   }
+  end_shared_fixtures();
   flush_standard_streams();
   return exit_code(ExitStatus::Success);
 }
@@ -77,6 +79,7 @@ std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry en
   TestRunOptions options = run_options(settings);
   options.capture = false;
   const TestResult result = run_test_in_place(test, options);
+  end_shared_fixtures();
   if (result.bench) stderr_write(shown_name(test) + " ..." + bench_figure_text(*result.bench) + "\n");
   return exit_code(result.failed() ? ExitStatus::Failure : ExitStatus::Success);
 }

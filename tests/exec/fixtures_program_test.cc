@@ -205,6 +205,25 @@ TEST(FatalEndingsTest, DuplicateNamesStopTheProgram) {
   }
 }
 
+TEST(FatalEndingsTest, BadParameterTablesStopTheProgram) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"empty_table_tests",
+       "`table::empty`, defined at tests/exec/fixtures/empty_table_tests.cc:7, has no cases: its table is empty\n"},
+      {"label_twins_tests",
+       "two cases of `table::twins`, defined at tests/exec/fixtures/label_twins_tests.cc:5, are named "
+       "`table::twins/one`: cases 0 and 2\n"},
+  };
+  for (const auto& [program, message] : cases) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--list"}}) {
+      SCOPED_TRACE(program);
+      const ProgramRun run = run_fixture(program, args);
+      EXPECT_TRUE(run.exited_with(101));
+      EXPECT_EQ(run.out, "");
+      EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+    }
+  }
+}
+
 TEST(RegistryOrderTest, TestsRunInTheByteOrderOfTheirNames) {
   const std::string listed =
       "Z: test\na: test\nab: test\nabcdefg: test\nabcdefgh: test\nabcdefgh::a: test\nabcdefgh::z: test\n"

@@ -1,0 +1,55 @@
+#include "exec/shared_fixtures.h"
+
+#include <runner/fixture.h>
+
+#include <mutex>
+#include <utility>
+#include <vector>
+
+using runner::detail::GlobalFixtureDescriptor;
+
+// Weak: a program without global fixtures has no such section.
+extern "C" {
+extern const GlobalFixtureDescriptor __start_runner_globals[] __attribute__((weak));
+extern const GlobalFixtureDescriptor __stop_runner_globals[] __attribute__((weak));
+}
+
+namespace {
+
+struct Kept {
+  void* state;
+  void (*destroy)(void*);
+};
+
+std::mutex& kept_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+std::vector<Kept>& kept() {
+  static std::vector<Kept> fixtures;
+  return fixtures;
+}
+
+}  // namespace
+
+void runner::detail::keep_shared_fixture(void* state, void (*destroy)(void*)) {
+  const std::lock_guard<std::mutex> lock(kept_mutex());
+  kept().push_back({state, destroy});
+}
+
+void acquire_global_fixtures() {
+  if (__start_runner_globals == nullptr) return;
+  for (const GlobalFixtureDescriptor* global = __start_runner_globals; global != __stop_runner_globals; ++global) {
+    global->acquire();
+  }
+}
+
+void end_shared_fixtures() {
+  std::vector<Kept> fixtures;
+  {
+    const std::lock_guard<std::mutex> lock(kept_mutex());
+    fixtures = std::exchange(kept(), {});
+  }
+  for (auto fixture = fixtures.rbegin(); fixture != fixtures.rend(); ++fixture) fixture->destroy(fixture->state);
+}
