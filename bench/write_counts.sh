@@ -39,7 +39,7 @@ for entry in "${commands[@]}"; do
   "${clean[@]}" strace -c -e trace=write -o "$work/strace" $command | cat >/dev/null
   writes=$(awk '$NF == "write" { print $4 }' "$work/strace")
   # shellcheck disable=SC2086
-  hyperfine -N -s none --output=pipe -w 3 -r "$runs" --export-json "$work/t.json" \
+  hyperfine -N --style none --output=pipe -w 3 -r "$runs" --export-json "$work/t.json" \
     "${clean[*]} $command" >/dev/null 2>&1
   median=$(python3 -c 'import json,sys; print("%.2f" % (json.load(open(sys.argv[1]))["results"][0]["median"]*1000))' "$work/t.json")
   printf '| %s | %s | %s |\n' "$name" "${writes:-0}" "$median"
