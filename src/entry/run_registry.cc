@@ -15,10 +15,10 @@
 #include "exec/capture_hooks.h"
 #include "exec/executor.h"
 #include "exec/process_executor.h"
+#include "exec/process_reaper.h"
 #include "exec/seeded_order.h"
 #include "exec/shared_fixtures.h"
 #include "exec/stray_output.h"
-#include "exec/test_processes.h"
 #include "report/human_report.h"
 #include "report/make_writer.h"
 #include "report/run_summary.h"
@@ -134,7 +134,7 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
     return in_processes ? execute_in_processes(tests, options, report) : execute_tests(tests, options, report);
   };
   {
-    std::optional<TestProcessScope> processes;
+    std::optional<ReaperScope> processes;
     if (!in_processes && tests_to_run) {
       processes.emplace();
       // What tests write around their capture must not break the report's lines.

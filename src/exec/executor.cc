@@ -11,6 +11,7 @@
 #include "common/elapsed.h"
 #include "common/signal_stack.h"
 #include "common/standard_output.h"
+#include "exec/process_reaper.h"
 #include "exec/test_context.h"
 
 namespace {
@@ -49,11 +50,13 @@ class Execution {
       finished = next_batch(batch, notices);
       for (Event& event : batch) {
         if (!outcome) continue;
+        const ReportingScope reporting;
         outcome = event.result ? listener.test_finished(std::move(*event.result))
                                : listener.test_started(*event.test);
         if (!outcome) stop_.store(true);
       }
       for (const TestEntry* test : notices) {
+        const ReportingScope reporting;
         if (outcome) outcome = listener.test_timed_out(*test);
         if (!outcome) stop_.store(true);
       }

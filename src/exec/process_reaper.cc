@@ -1,8 +1,10 @@
 #include "exec/process_reaper.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,7 +28,9 @@ std::atomic<int> g_pending_signal{0};
     if (pid > 0) ::kill(-pid, SIGKILL);
   }
   end_child_processes();
-  ::signal(signal_number, SIG_DFL);
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  ::sigaction(signal_number, &default_action, nullptr);
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, signal_number);
@@ -45,35 +49,67 @@ void on_ending_signal(int signal_number) {
   end_everything_and_reraise(signal_number);
 }
 
-}  // namespace
-
-void end_child_processes() {
-  char path[64] = "/proc/self/task/";
-  char digits[24];
-  int length = 0;
-  for (pid_t pid = ::getpid(); pid > 0; pid /= 10) digits[length++] = static_cast<char>('0' + pid % 10);
-  std::size_t at = std::strlen(path);
-  while (length > 0) path[at++] = digits[--length];
-  std::memcpy(path + at, "/children", 10);
-  // Each child reaped may leave its own children to us: look again until none is left.
-  for (int round = 0; round < 64; ++round) {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd == -1) return;
-    char list[4096];
-    const ssize_t got = ::read(fd, list, sizeof list - 1);
-    ::close(fd);
-    if (got <= 0) return;
-    pid_t pid = 0;
-    for (ssize_t i = 0; i <= got; ++i) {
-      if (i < got && list[i] >= '0' && list[i] <= '9') {
-        pid = pid * 10 + (list[i] - '0');
-      } else if (pid > 0) {
+// Kills and reaps the children that `list`, a task's children file, names; true when
+// there was one.
+bool end_children_listed_in(const char* list) {
+  const int fd = ::open(list, O_RDONLY | O_CLOEXEC);
+  if (fd == -1) return false;
+  bool found = false;
+  pid_t pid = 0;
+  char text[1024];
+  for (ssize_t got; (got = ::read(fd, text, sizeof text)) != 0;) {
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    // A number may go on in the next read: a pid ends only at a separator.
+    for (ssize_t i = 0; i < got; ++i) {
+      if (text[i] >= '0' && text[i] <= '9') {
+        pid = pid * 10 + (text[i] - '0');
+        continue;
+      }
+      if (pid > 0) {
+        found = true;
         ::kill(pid, SIGKILL);
         while (::waitpid(pid, nullptr, 0) == -1 && errno == EINTR) {
         }
-        pid = 0;
       }
+      pid = 0;
     }
+  }
+  ::close(fd);
+  return found;
+}
+
+// One look at the children of every thread: each thread that forks is the parent.
+bool end_children_of_every_thread() {
+  const int tasks = ::open("/proc/self/task", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (tasks == -1) return false;
+  bool found = false;
+  alignas(dirent64) char entries[2048];
+  for (long got; (got = ::syscall(SYS_getdents64, tasks, entries, sizeof entries)) > 0;) {
+    for (long at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      if (entry->d_name[0] == '.') continue;
+      char list[64] = "/proc/self/task/";
+      const std::size_t prefix = std::strlen(list);
+      const std::size_t name = std::strlen(entry->d_name);
+      if (prefix + name + sizeof "/children" > sizeof list) continue;
+      std::memcpy(list + prefix, entry->d_name, name);
+      std::memcpy(list + prefix + name, "/children", sizeof "/children");
+      found = end_children_listed_in(list) || found;
+    }
+  }
+  ::close(tasks);
+  return found;
+}
+
+}  // namespace
+
+void end_child_processes() {
+  // Each child reaped may leave its own children to us: look again until none is left.
+  for (int round = 0; round < 64 && end_children_of_every_thread(); ++round) {
   }
 }
 
@@ -86,6 +122,10 @@ ReaperScope::ReaperScope() {
   for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
     ::sigaction(kEndingSignals[i], &ending, &g_previous[i]);
   }
+  // The tests' calls are noted through wrappers that find the real call the first time;
+  // the handler must not be that first time.
+  sigset_t mask;
+  ::sigprocmask(SIG_BLOCK, nullptr, &mask);
 }
 
 ReaperScope::~ReaperScope() {

@@ -8,15 +8,16 @@
 // their process groups, and the processes that escaped a group (a session of their
 // own, say), which this process adopts once their parents are gone.
 
-// Kills every child of this process, adopted ones included, and reaps it, until none
-// is left. Safe in a signal handler.
+// Kills every child of every thread of this process, adopted ones included, and reaps
+// it, until none is left. Safe in a signal handler.
 void end_child_processes();
 
 inline constexpr std::size_t kMaxWorkers = 1024;
 
-// For the lifetime of a run in worker processes: this process adopts the orphans of
-// the processes it starts, and SIGINT, SIGTERM, SIGHUP and SIGQUIT end every worker's
-// process group and every child before the run ends by the same signal.
+// For the lifetime of a run, in worker processes or in this one: this process adopts
+// the orphans of the processes it and its tests start, SIGINT, SIGTERM, SIGHUP and
+// SIGQUIT end every worker's process group and every child before the run ends by the
+// same signal, and the end of the scope ends every child left.
 class ReaperScope {
  public:
   ReaperScope();

@@ -130,6 +130,35 @@ TEST(ProcessIsolationTest, AnEndingSignalToTheHarnessEndsEveryProcess) {
   }
 }
 
+TEST(ProcessIsolationTest, AnEndingSignalToAnInProcessRunEndsWhatItsTestsStarted) {
+  ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
+  for (const char* threads : {"1", "2"}) {
+    for (const int signal_number : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+      SCOPED_TRACE(std::string(::sigabbrev_np(signal_number)) + ", threads " + threads);
+      TempDir dir;
+      RunOptions options = process_tests({"--force-run-in-process", "--test-threads", threads, "--format", "json",
+                                          "--ignored", "sleeps_after_starting_children"},
+                                         {"LEFT_BEHIND=" + dir / "left"});
+      // Three processes from each test running at once.
+      const std::size_t expected = std::string(threads) == "1" ? 3 : 6;
+      options.signal_when = [&] { return pids_in(dir / "left").size() == expected; };
+      options.send_signal = signal_number;
+      const ProgramRun run = run_program(options);
+      EXPECT_EQ(run.signal, signal_number) << run.err;
+      const std::vector<pid_t> left = pids_in(dir / "left");
+      EXPECT_EQ(left.size(), expected);
+      for (const pid_t pid : left) {
+        EXPECT_FALSE(running(pid)) << pid << " was left running";
+        // Ours, recorded a moment ago: not left to outlive this test when it fails.
+        if (running(pid)) ::kill(pid, SIGKILL);
+      }
+      ASSERT_TRUE(run.out.ends_with("\n")) << run.out;
+      const ProgramRun parsed = run_jq(dir.write("events.json", run.out));
+      EXPECT_TRUE(parsed.exited_with(0)) << parsed.err << run.out;
+    }
+  }
+}
+
 TEST(ProcessIsolationTest, ARunThatEndsEarlyLeavesNothingRunning) {
   struct Case {
     const char* how;
