@@ -33,6 +33,11 @@ TestEntry entry_for(const TestDescriptor& descriptor) {
   entry.expected_panic = text(descriptor.marks.expected_panic);
   entry.kind = descriptor.marks.integration ? TestKind::Integration : TestKind::Unit;
   entry.benchmark = descriptor.bench != nullptr;
+  entry.timeout_ms = descriptor.marks.timeout_ms;
+  entry.death = static_cast<TestEntry::Death>(descriptor.marks.death);
+  entry.death_value = static_cast<int>(descriptor.marks.death_value);
+  entry.retries = descriptor.marks.retries;
+  entry.tags = text(descriptor.marks.tags);
   entry.test_body = descriptor.test;
   entry.bench_body = descriptor.bench;
   return entry;
