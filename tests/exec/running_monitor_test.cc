@@ -66,6 +66,8 @@ TEST(RunningMonitorTest, AnOwnTimeOutStopsAtTheNearerLimit) {
     unit.timeout_ms = c.timeout_ms;
     const RunningMonitor monitor(60'000 * kMs, limited(c.fail_on_excess));
     EXPECT_EQ(monitor.stop_after_ms(unit), c.stop_ms);
-    if (c.message != nullptr) EXPECT_EQ(monitor.stop_message(unit), c.message);
+    if (c.message != nullptr) {
+      EXPECT_EQ(monitor.stop_message(unit), c.message);
+    }
   }
 }
