@@ -10,6 +10,7 @@
 //   CHECK_THROWS_WITH(parse("x"), "not a number: x");     // what() equals the text
 //   CHECK_THROWS_WITH(parse("x"), StartsWith("not a"));   // or a matcher, <runner/matchers.h>
 //   CHECK_THROWS(f());  CHECK_NOTHROW(g());
+//   if (!have_ipv6()) SKIP("needs IPv6");   // ends the test, reported as ignored
 //
 // A message may follow any check; it is shown when the check fails:
 //
@@ -193,6 +194,11 @@ inline void failed(bool end_test, const char* file, unsigned line, std::string_v
   check_failed(file, line, macro, expression, detail);
 }
 
+// Ends the running test as ignored, with `reason`; from a thread the test started,
+// ends that thread, and the test is ignored once it ends. A failure recorded before
+// still fails the test.
+[[noreturn]] void skip_test(const char* file, unsigned line, std::string_view reason = {});
+
 // "std::runtime_error: what" for the exception being handled.
 std::string current_exception_text();
 // Inside a catch-all: throws the exception being handled again when it is a failed
@@ -374,6 +380,9 @@ struct Report {
   RUNNER_DETAIL_THROWS_WITH("REQUIRE_THROWS_WITH", true, expression, __VA_ARGS__)
 #define RUNNER_FAIL(message) ::runner::detail::require_failed(__FILE__, __LINE__, "", "", message)
 
+// Ends the test as ignored, with the reason the reports show: SKIP("needs IPv6").
+#define RUNNER_SKIP(...) ::runner::detail::skip_test(__FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+
 #ifndef RUNNER_NO_SHORT_MACROS
 #define CHECK(...) RUNNER_CHECK(__VA_ARGS__)
 #define CHECK_THROWS(expression) RUNNER_CHECK_THROWS(expression)
@@ -387,4 +396,5 @@ struct Report {
 #define REQUIRE_NOTHROW(expression) RUNNER_REQUIRE_NOTHROW(expression)
 #define REQUIRE_THROWS_WITH(expression, ...) RUNNER_REQUIRE_THROWS_WITH(expression, __VA_ARGS__)
 #define FAIL(message) RUNNER_FAIL(message)
+#define SKIP(...) RUNNER_SKIP(__VA_ARGS__)
 #endif

@@ -11,6 +11,9 @@
 //   TEST("net::fetches_index", ignore("needs the network")) { ... }
 //   TEST("math::divides_by_zero", should_panic("division by zero")) { ... }
 //   TEST("db::migrates", integration) { ... }
+//   TEST("net::answers", timeout_ms(250)) { ... }
+//   TEST("args::aborts_on_null", killed_by(SIGABRT)) { parse(nullptr); }
+//   TEST("net::reconnects", retry(2), tags("net slow")) { ... }
 //
 // A name is any text; by convention a path of "::"-separated segments. Link the
 // `runner::main` library for a ready-made main, or call runner::main from your own.
@@ -36,6 +39,24 @@ struct ShouldPanicMark {
   // With a text that the failure's message must contain.
   constexpr Mark operator()(const char* expected) const { return {Mark::Kind::ShouldPanic, expected}; }
 };
+
+// A time limit: in worker processes the test is stopped when it reaches it and fails;
+// in-process it fails when it ends, if it ran longer.
+constexpr Mark timeout_ms(unsigned milliseconds) { return {Mark::Kind::Timeout, nullptr, milliseconds}; }
+
+// Death tests, run in worker processes only: the test passes when its process ends by
+// exit(status) (or _exit, or returning from main), or is killed by `signal`; it fails
+// when it returns, or its process ends otherwise. In-process they are reported ignored.
+constexpr Mark exits_with(unsigned status) { return {Mark::Kind::ExitsWith, nullptr, status}; }
+constexpr Mark killed_by(unsigned signal) { return {Mark::Kind::KilledBy, nullptr, signal}; }
+
+// A flaky test: after a failed attempt (a crash too, in worker processes) it runs again,
+// up to `attempts` more times. One that then passes is reported as passed and flaky.
+constexpr Mark retry(unsigned attempts) { return {Mark::Kind::Retry, nullptr, attempts}; }
+
+// Words to select the test by, separated by spaces or commas: tags("fast db"). The
+// RUNNER_TAGS environment variable selects by them (see the README).
+constexpr Mark tags(const char* words) { return {Mark::Kind::Tags, words}; }
 
 // Normal runs skip the test; --ignored and --include-ignored run it.
 inline constexpr IgnoreMark ignore{};

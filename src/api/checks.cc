@@ -71,6 +71,17 @@ void require_failed(const char* file, unsigned line, std::string_view macro, std
   throw TestAborted{};
 }
 
+void skip_test(const char* file, unsigned line, std::string_view reason) {
+  if (TestContext* test = TestContext::current()) {
+    test->skip(reason);
+  } else {
+    stderr_write(std::string(file) + ":" + std::to_string(line) + ": SKIP outside any test: " +
+                 std::string(reason) + "\n");
+  }
+  // The way out of the test, or of the thread it started, that a failed REQUIRE takes.
+  throw TestAborted{};
+}
+
 std::string current_exception_text() {
   try {
     throw;

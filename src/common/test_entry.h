@@ -25,6 +25,12 @@ struct TestEntry {
   std::string_view expected_panic = {};  // text the failure must contain; empty: any failure
   bool benchmark = false;
   TestKind kind = TestKind::Unit;
+  std::uint32_t timeout_ms = 0;  // 0: no time-out of its own
+  // A death test passes only when its process ends this way.
+  enum class Death : std::uint8_t { None, Exit, Signal } death = Death::None;
+  int death_value = 0;  // the exit status or the signal number
+  std::uint32_t retries = 0;  // attempts after a failed one, for a flaky test
+  std::string_view tags = {};  // words separated by spaces or commas
   void (*test_body)() = nullptr;
   void (*bench_body)(runner::Bencher&) = nullptr;
   // The case of a parameterised test that this entry runs; its body reads it.

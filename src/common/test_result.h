@@ -36,6 +36,11 @@ struct TestResult {
   Elapsed exec_time;
   TimeRating time_rating = TimeRating::Fast;
   std::optional<BenchFigure> bench;
+  // How many times it ran: more than once only for a test marked for retries that failed.
+  std::uint32_t attempts = 1;
+
+  // Passed, but only after failing: reported so, never silently.
+  bool flaky() const { return outcome == TestOutcome::Passed && attempts > 1; }
 
   bool failed() const {
     return outcome == TestOutcome::Failed || outcome == TestOutcome::TimeLimitExceeded;

@@ -24,6 +24,7 @@
 #include "report/run_summary.h"
 #include "report/xml_output_file.h"
 #include "settings/shard.h"
+#include "settings/tag_selection.h"
 #include "settings/test_selection.h"
 #include "settings/thread_count.h"
 #include "term/report_sink.h"
@@ -78,6 +79,7 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
                             const Environment& environment) {
   // Selecting is pure; done first, the names it keeps set the width of result lines.
   std::vector<TestEntry> selected = select_tests(settings, entries);
+  if (const std::optional<TagExpression> tags = env_tags(environment)) keep_tagged(selected, *tags);
   // Tests of other shards count as filtered out.
   if (const std::optional<Shard> shard = env_shard(environment)) keep_shard(selected, *shard);
   if (!settings.run_benchmarks) benchmarks_as_tests(selected);
@@ -130,6 +132,7 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   // Tests run in worker processes of this program, so one that crashes fails alone,
   // unless asked to run in this process.
   const bool in_processes = !settings.force_in_process && processes_available();
+  options.test.own_process = in_processes;
   const auto execute = [&](std::span<const TestEntry> tests) {
     return in_processes ? execute_in_processes(tests, options, report) : execute_tests(tests, options, report);
   };

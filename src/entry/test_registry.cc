@@ -43,6 +43,11 @@ TestEntry entry_for(const TestDescriptor& descriptor) {
   entry.line = descriptor.line;
   apply_marks(descriptor.marks, entry);
   entry.benchmark = descriptor.bench != nullptr;
+  entry.timeout_ms = descriptor.marks.timeout_ms;
+  entry.death = static_cast<TestEntry::Death>(descriptor.marks.death);
+  entry.death_value = static_cast<int>(descriptor.marks.death_value);
+  entry.retries = descriptor.marks.retries;
+  entry.tags = text(descriptor.marks.tags);
   entry.test_body = descriptor.test;
   entry.bench_body = descriptor.bench;
   return entry;

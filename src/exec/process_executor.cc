@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -39,6 +40,16 @@ std::string signal_description(int number) {
 std::string exit_description(int status) {
   if (WIFSIGNALED(status)) return signal_description(WTERMSIG(status));
   return "exit status " + std::to_string(WEXITSTATUS(status));
+}
+
+// Whether a death test's process ended as its marks ask.
+bool ended_as_marked(const TestEntry& test, int status) {
+  switch (test.death) {
+    case TestEntry::Death::None: return false;
+    case TestEntry::Death::Exit: return WIFEXITED(status) && WEXITSTATUS(status) == test.death_value;
+    case TestEntry::Death::Signal: return WIFSIGNALED(status) && WTERMSIG(status) == test.death_value;
+  }
+  return false;
 }
 
 struct Worker {
@@ -90,7 +101,10 @@ class ProcessExecution {
         monitor_(options.running_long_nanoseconds, options.test),
         workers_(std::clamp<std::size_t>(options.threads, 1, std::min(tests.size(), kMaxWorkers))),
         started_(tests.size(), false),
-        finished_(tests.size(), false) {}
+        finished_(tests.size(), false),
+        announce_starts_((options.test.thresholds && options.test.thresholds->fail_on_excess) ||
+                         std::any_of(tests.begin(), tests.end(),
+                                     [](const TestEntry& test) { return test.timeout_ms != 0; })) {}
 
   ~ProcessExecution() {
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) end_worker(slot);
@@ -107,12 +121,12 @@ class ProcessExecution {
       for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
         if (workers_[slot].process.pid > 0) {
           any_alive = true;
-        } else if (tests_left()) {
+        } else if (work_left()) {
           start_worker(slot);
           any_alive = any_alive || workers_[slot].process.pid > 0;
         }
       }
-      if (!any_alive && !tests_left()) break;
+      if (!any_alive && !work_left()) break;
       if (any_alive) wait_and_handle();
       watch_running_tests();
     }
@@ -121,6 +135,15 @@ class ProcessExecution {
 
  private:
   bool tests_left() const { return plan_->stop.load() == 0 && plan_->next.load() < tests_.size(); }
+  bool work_left() const { return tests_left() || (plan_->stop.load() == 0 && !retries_.empty()); }
+
+  // A test marked for retries whose process ended after `attempts` attempts runs again
+  // first in the next worker, while it has attempts left.
+  bool retry_later(std::uint64_t position, std::uint32_t attempts, const std::string& why) {
+    if (attempts > tests_[position].retries) return false;
+    retries_.push_back(RetryStart{position, attempts, why});
+    return true;
+  }
 
   bool create_plan() {
     plan_size_ = SharedPlan::size_for(static_cast<std::uint32_t>(workers_.size()));
@@ -151,8 +174,17 @@ class ProcessExecution {
     start.options = &options_;
     // A time limit is kept from a test's first moment; other deadlines are far enough
     // off to be found by looking now and then.
-    start.announce_starts = options_.test.thresholds && options_.test.thresholds->fail_on_excess;
+    start.announce_starts = announce_starts_;
+    if (!retries_.empty() && plan_->stop.load() == 0) {
+      start.retry = std::move(retries_.front());
+      retries_.pop_front();
+    }
     std::expected<WorkerProcess, int> started = start_worker_process(start);
+    if (!started && start.retry) {
+      fail(start.retry->position, "could not start a process for the test: " + IoError::os(started.error()).debug(),
+           "", TestOutcome::Failed);
+      return;
+    }
     if (!started) {
       // The test it would have taken fails; the run goes on, and the next start tries again.
       const std::uint64_t position = plan_->next.fetch_add(1);
@@ -294,20 +326,29 @@ class ProcessExecution {
     if (current != 0 && !finished_[current - 1]) {
       const std::uint64_t position = current - 1;
       const Elapsed time = elapsed_since(shared.started.load());
+      const std::uint32_t attempts = std::max<std::uint32_t>(1, shared.attempts.load());
       if (worker.stopped_for_time) {
         // Its time is up to the stop, not to when its end was seen.
         const Elapsed until_stopped = Elapsed::from_nanoseconds(worker.stopped_at - shared.started.load());
-        fail(position,
-             "test did not finish within " + std::to_string(*monitor_.stop_after_ms(tests_[position])) +
-                 " ms, ten times its critical time, and was stopped",
-             std::move(rest), TestOutcome::TimeLimitExceeded, until_stopped);
+        fail(position, monitor_.stop_message(tests_[position]), std::move(rest), TestOutcome::TimeLimitExceeded,
+             until_stopped);
+      } else if (waited == 0 && ended_as_marked(tests_[position], status)) {
+        TestResult result;
+        result.test = &tests_[position];
+        result.exec_time = time;
+        if (options_.test.keep_passing_output) result.output = std::move(rest);
+        finish(position, std::move(result));
       } else if (worker.stopped_by != 0) {
         fail(position, "test stopped its process with " + signal_description(worker.stopped_by) +
                            ", and the process was ended",
              std::move(rest), TestOutcome::Failed, time);
       } else {
-        fail(position, "test ended its process: " + exit_description(status), std::move(rest), TestOutcome::Failed,
-             time);
+        std::string why = "test ended its process: " + exit_description(status);
+        const TestEntry& test = tests_[position];
+        if (test.death != TestEntry::Death::None) why += ", but it is marked " + expected_death(test);
+        if (!retry_later(position, attempts, why)) {
+          fail(position, std::move(why), std::move(rest), TestOutcome::Failed, time, attempts);
+        }
       }
     } else if (!clean && worker.reported == 0) {
       // Ended before running anything; the test it would have run takes the blame, so a
@@ -383,11 +424,12 @@ class ProcessExecution {
   }
 
   void fail(std::uint64_t position, std::string message, std::string output, TestOutcome outcome,
-            Elapsed time = {}) {
+            Elapsed time = {}, std::uint32_t attempts = 1) {
     TestResult result;
     result.test = &tests_[position];
     result.outcome = outcome;
     result.exec_time = time;
+    result.attempts = attempts;
     if (!output.empty() && output.back() != '\n') output += '\n';
     output += message + "\n";
     result.message = std::move(message);
@@ -420,6 +462,8 @@ class ProcessExecution {
   std::vector<Worker> workers_;
   std::vector<bool> started_;
   std::vector<bool> finished_;
+  const bool announce_starts_;
+  std::deque<RetryStart> retries_;  // tests whose process ended, to run again
   ExecutionListener* listener_ = nullptr;
   IoResult<> outcome_;
   std::size_t plan_size_ = 0;

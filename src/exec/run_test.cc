@@ -3,6 +3,7 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <typeinfo>
@@ -86,25 +87,37 @@ std::string current_exception_type() {
 }
 
 bool ignored_without_running(const TestEntry& test, const TestRunOptions& options) {
-  return test.ignored || (!options.run_tests && !test.benchmark);
+  return test.ignored || (!options.run_tests && !test.benchmark) ||
+         (test.death != TestEntry::Death::None && !options.own_process);
+}
+
+std::string expected_death(const TestEntry& test) {
+  const std::string value = std::to_string(test.death_value);
+  if (test.death == TestEntry::Death::Exit) return "exits_with(" + value + ")";
+  const char* abbreviation = ::sigabbrev_np(test.death_value);
+  return "killed_by(" + (abbreviation ? "SIG" + std::string(abbreviation) : value) + ")";
 }
 
 TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options) {
   return *run_test_in_place(test, options, nullptr);
 }
 
-std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRunOptions& options,
-                                            TestContext::EndEarly end_early) {
+namespace {
+
+std::optional<TestResult> run_attempt(const TestEntry& test, const TestRunOptions& options,
+                                      const TestContext::EndEarly& end_early) {
   TestResult result;
   result.test = &test;
   if (ignored_without_running(test, options)) {
     result.outcome = TestOutcome::Ignored;
-    result.message = test.ignore_reason;
+    result.message = test.ignored || test.death == TestEntry::Death::None
+                         ? std::string(test.ignore_reason)
+                         : "death test, run only in worker processes";
     return result;
   }
   const auto shared = std::make_shared<TestContext>(test, options.capture);
   TestContext& context = *shared;
-  if (end_early) context.set_end_early(std::move(end_early));
+  if (end_early) context.set_end_early(end_early);
   const std::uint64_t start = monotonic_nanoseconds();
   {
     const CurrentTest current(context);
@@ -117,8 +130,14 @@ std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRun
   result.exec_time = elapsed_since(start);
   result.time_rating = rate(options, test, result.exec_time);
 
-  std::string problem;  // why a should_panic test fails
-  if (test.should_panic) {
+  std::string problem;  // why a should_panic or death test fails
+  const std::optional<std::string> skipped = context.skip_reason();
+  if (skipped && (test.should_panic || !context.failed())) {
+    result.outcome = TestOutcome::Ignored;
+    result.message = *skipped;
+  } else if (test.death != TestEntry::Death::None) {
+    problem = "test returned, but it is marked " + expected_death(test) + ": its process was to end that way";
+  } else if (test.should_panic) {
     if (!context.failed()) {
       problem = "test did not fail, but it is marked should_panic";
     } else if (!test.expected_panic.empty() && !context.expected_panic_seen()) {
@@ -126,13 +145,20 @@ std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRun
                 std::string(test.expected_panic) + "\"";
     }
   }
-  if (!problem.empty()) {
+  if (result.outcome == TestOutcome::Ignored) {
+    // Skipped at run time, as said above.
+  } else if (!problem.empty()) {
     context.add_failure(problem + "\n");
     result.outcome = TestOutcome::Failed;
     result.message = std::move(problem);
   } else if (!test.should_panic && context.failed()) {
     result.outcome = TestOutcome::Failed;
     result.message = context.failure_message();
+  } else if (test.timeout_ms != 0 && result.exec_time.as_nanoseconds() > std::uint64_t{test.timeout_ms} * 1'000'000) {
+    result.outcome = TestOutcome::TimeLimitExceeded;
+    result.message = "test ran for " + std::to_string(result.exec_time.as_nanoseconds() / 1'000'000) +
+                     " ms, past its time-out of " + std::to_string(test.timeout_ms) + " ms";
+    context.add_failure(result.message + "\n");
   } else if (result.time_rating == TimeRating::Critical && options.thresholds->fail_on_excess) {
     result.outcome = TestOutcome::TimeLimitExceeded;
     result.message = "test ran longer than the critical time of " +
@@ -144,4 +170,28 @@ std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRun
   if (context.ended_early()) return std::nullopt;
   if (result.failed() || options.keep_passing_output) result.output = std::move(output);
   return result;
+}
+
+}  // namespace
+
+std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRunOptions& options,
+                                            TestContext::EndEarly end_early) {
+  std::uint32_t attempts = options.attempts_made;
+  std::string earlier = options.last_failure;  // why the last failed attempt failed
+  for (;;) {
+    if (options.attempt_counter != nullptr) options.attempt_counter->store(attempts + 1);
+    std::optional<TestResult> result = run_attempt(test, options, end_early);
+    ++attempts;
+    if (!result) return result;
+    if (!result->failed() || attempts > test.retries) {
+      result->attempts = attempts;
+      if (result->flaky()) {
+        result->message = "flaky: passed on attempt " + std::to_string(attempts) + " of " +
+                          std::to_string(test.retries + 1) + "; " +
+                          (earlier.empty() ? "an earlier one failed" : "the one before failed: " + earlier);
+      }
+      return result;
+    }
+    earlier = std::move(result->message);
+  }
 }

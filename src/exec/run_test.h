@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <optional>
+#include <string>
 
 #include "common/test_entry.h"
 #include "common/test_result.h"
@@ -15,13 +17,20 @@ struct TestRunOptions {
   // the thread that ran the test rather than piling up on the way to the report.
   bool keep_passing_output = false;
   std::optional<TimeThresholds> thresholds;
+  // Each test's process is the run's own (a worker), so a death test may end it.
+  bool own_process = false;
+  // Attempts a test marked for retries has made already, in processes that it ended.
+  std::uint32_t attempts_made = 0;
+  std::string last_failure;  // why the last of them failed
+  // Where each attempt is counted as it starts, for a parent that outlives a crash.
+  std::atomic<std::uint32_t>* attempt_counter = nullptr;
 };
 
 // The thresholds that apply to `kind`.
 ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind);
 
-// Whether `test` is only reported as ignored, without running: marked ignore, or a plain
-// test in a run of benchmarks only.
+// Whether `test` is only reported as ignored, without running: marked ignore, a plain
+// test in a run of benchmarks only, or a death test where its process is the run's.
 bool ignored_without_running(const TestEntry& test, const TestRunOptions& options);
 
 // Runs `test` on the calling thread and says how it ended: its output, its failures,
@@ -35,6 +44,9 @@ std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRun
 
 // The name of the exception being handled, demangled: "std::runtime_error".
 std::string current_exception_type();
+
+// How a death test's process must end, as its marks say: "exits_with(3)".
+std::string expected_death(const TestEntry& test);
 
 // Thrown by a failed requirement to end its test; the failure is already recorded.
 struct TestAborted {};

@@ -7,9 +7,28 @@ RunningMonitor::RunningMonitor(std::uint64_t notice_after_nanoseconds, const Tes
   if (options.thresholds && options.thresholds->fail_on_excess) limits_ = options.thresholds;
 }
 
+namespace {
+
+std::optional<std::uint64_t> critical_limit_ms(const std::optional<TimeThresholds>& limits, const TestEntry& test) {
+  if (!limits) return std::nullopt;
+  return thresholds_for(*limits, test.kind).critical_ms * kHardLimitFactor;
+}
+
+}  // namespace
+
 std::optional<std::uint64_t> RunningMonitor::stop_after_ms(const TestEntry& test) const {
-  if (!limits_) return std::nullopt;
-  return thresholds_for(*limits_, test.kind).critical_ms * kHardLimitFactor;
+  const std::optional<std::uint64_t> critical = critical_limit_ms(limits_, test);
+  if (test.timeout_ms == 0) return critical;
+  return critical ? std::min<std::uint64_t>(*critical, test.timeout_ms) : test.timeout_ms;
+}
+
+std::string RunningMonitor::stop_message(const TestEntry& test) const {
+  const std::optional<std::uint64_t> critical = critical_limit_ms(limits_, test);
+  if (test.timeout_ms != 0 && (!critical || test.timeout_ms <= *critical)) {
+    return "test did not finish within its time-out of " + std::to_string(test.timeout_ms) + " ms, and was stopped";
+  }
+  return "test did not finish within " + std::to_string(critical.value_or(0)) +
+         " ms, ten times its critical time, and was stopped";
 }
 
 bool RunningMonitor::notice_due(const RunningTest& running, std::uint64_t now) const {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "common/test_entry.h"
 #include "exec/run_test.h"
@@ -23,8 +24,11 @@ class RunningMonitor {
  public:
   RunningMonitor(std::uint64_t notice_after_nanoseconds, const TestRunOptions& options);
 
-  // The hard limit of `test` in milliseconds; none when it may run for ever.
+  // The hard limit of `test` in milliseconds: its own time-out, or ten times its critical
+  // time where that fails it, whichever is nearer; none when it may run for ever.
   std::optional<std::uint64_t> stop_after_ms(const TestEntry& test) const;
+  // Why a test stopped at its hard limit fails.
+  std::string stop_message(const TestEntry& test) const;
 
   bool notice_due(const RunningTest& running, std::uint64_t now) const;
   bool stop_due(const RunningTest& running, std::uint64_t now) const;

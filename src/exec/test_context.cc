@@ -69,6 +69,20 @@ bool TestContext::failed() const {
   return failures_ != 0;
 }
 
+void TestContext::skip(std::string_view reason) {
+  const std::lock_guard lock(mutex_);
+  if (finished_) {
+    stderr_write("after test " + std::string(test_.name) + " had ended, one of its threads asked to skip it\n");
+    return;
+  }
+  if (!skip_reason_) skip_reason_ = std::string(reason);
+}
+
+std::optional<std::string> TestContext::skip_reason() const {
+  const std::lock_guard lock(mutex_);
+  return skip_reason_;
+}
+
 bool TestContext::expected_panic_seen() const {
   const std::lock_guard lock(mutex_);
   return expected_panic_seen_;

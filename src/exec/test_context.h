@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -35,6 +36,10 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   void add_reported_failure(std::string_view message);
 
   bool failed() const;
+  // The test asked to end as ignored, with `reason`; the first such ask counts.
+  void skip(std::string_view reason);
+  // Why the test skipped itself; none when it did not.
+  std::optional<std::string> skip_reason() const;
   // Whether some failure's report contains the text a should_panic test expects.
   bool expected_panic_seen() const;
   // The reports of every failure, one after another, without their last line breaks:
@@ -73,6 +78,7 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   std::string failure_message_;
   std::uint64_t failures_left_out_ = 0;
   bool expected_panic_seen_ = false;
+  std::optional<std::string> skip_reason_;
   bool finished_ = false;
   bool ended_early_ = false;
   EndEarly end_early_;

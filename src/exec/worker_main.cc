@@ -36,9 +36,18 @@ int run_worker(const WorkerSetup& setup) {
   // Lines reach the pipe in the order they were written, on both streams.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
   WorkerBaseline baseline(setup.capturing ? setup.separators : -1);
-  for (;;) {
+  // The retried test first, with the attempts its earlier processes made.
+  TestRunOptions options = setup.options;
+  options.attempt_counter = &slot.attempts;
+  std::optional<TestRunOptions> retry_options;
+  if (setup.retry) {
+    retry_options = options;
+    retry_options->attempts_made = setup.retry->attempts_made;
+    retry_options->last_failure = setup.retry->last_failure;
+  }
+  for (bool retry = setup.retry.has_value();; retry = false) {
     if (plan.stop.load() != 0) break;
-    const std::uint64_t position = plan.next.fetch_add(1);
+    const std::uint64_t position = retry ? setup.retry->position : plan.next.fetch_add(1);
     if (position >= setup.tests.size()) break;
     slot.started.store(monotonic_nanoseconds());
     slot.position_plus_one.store(position + 1);
@@ -46,7 +55,7 @@ int run_worker(const WorkerSetup& setup) {
       return exit_code(ExitStatus::Failure);
     }
 
-    const TestResult result = run_test_in_place(setup.tests[position], setup.options);
+    const TestResult result = run_test_in_place(setup.tests[position], retry ? *retry_options : options);
     if (setup.fail_fast && result.failed()) plan.stop.store(1);
     // What the test left in the streams' buffers is its output, before the separator.
     flush_standard_streams();
@@ -78,6 +87,7 @@ std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry en
   test.benchmark = test.benchmark && environment.raw(kBenchVariable).has_value();
   TestRunOptions options = run_options(settings);
   options.capture = false;
+  options.own_process = true;
   const TestResult result = run_test_in_place(test, options);
   end_shared_fixtures();
   if (result.bench) stderr_write(shown_name(test) + " ..." + bench_figure_text(*result.bench) + "\n");

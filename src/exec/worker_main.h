@@ -20,6 +20,7 @@ struct WorkerSetup {
   int separators = -1;  // the output pipe, for the separators between tests' output
   bool capturing = false;  // the output pipe is also the tests' descriptors 1 and 2
   bool announce_starts = false;  // a record at each test's start, for its time limit
+  std::optional<RetryStart> retry;  // a test to run again first
 };
 
 // The loop of a worker process: takes the next test from the plan until none is left,

@@ -56,6 +56,7 @@ int work(const WorkerStart& start, int output, int records, pid_t parent) {
   setup.separators = private_copy(output);
   setup.capturing = capture;
   setup.announce_starts = start.announce_starts;
+  setup.retry = start.retry;
   if (setup.records == -1 || setup.separators == -1) return exit_code(ExitStatus::Failure);
   // The report's buffer belongs to the run; the worker writes none of it.
   stdout_discard();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <expected>
+#include <optional>
 #include <span>
 
 #include "common/test_entry.h"
@@ -17,6 +18,8 @@ struct WorkerStart {
   std::span<const TestEntry> tests;
   const ExecutionOptions* options = nullptr;
   bool announce_starts = false;  // each test's start is a record of its own
+  // A test to run again before any other, after its process ended in an attempt.
+  std::optional<RetryStart> retry;
 };
 
 // The run's ends of a worker: the process, and the read ends of its two pipes.

@@ -36,10 +36,12 @@ bool decode_result(std::string_view payload, Record& record) {
   std::uint8_t has_bench = 0;
   std::uint64_t nanoseconds = 0;
   BenchFigure figure;
+  std::uint32_t attempts = 0;
   std::uint32_t message_size = 0;
   if (!take(payload, outcome) || !take(payload, rating) || !take(payload, has_bench) ||
       !take(payload, nanoseconds) || !take(payload, figure.median) || !take(payload, figure.spread) ||
-      !take(payload, figure.iterations) || !take(payload, message_size) || payload.size() != message_size ||
+      !take(payload, figure.iterations) || !take(payload, attempts) || !take(payload, message_size) ||
+      payload.size() != message_size ||
       outcome > static_cast<std::uint8_t>(TestOutcome::Measured) ||
       rating > static_cast<std::uint8_t>(TimeRating::Critical)) {
     return false;
@@ -47,6 +49,7 @@ bool decode_result(std::string_view payload, Record& record) {
   record.result.outcome = static_cast<TestOutcome>(outcome);
   record.result.time_rating = static_cast<TimeRating>(rating);
   record.result.exec_time = Elapsed::from_nanoseconds(nanoseconds);
+  record.result.attempts = attempts;
   if (has_bench != 0) record.result.bench = figure;
   record.result.message.assign(payload);
   return true;
@@ -76,6 +79,7 @@ std::string encode_record(Marker marker, std::uint64_t position, const TestResul
   put(payload, figure.median);
   put(payload, figure.spread);
   put(payload, figure.iterations);
+  put(payload, result.attempts);
   put(payload, static_cast<std::uint32_t>(result.message.size()));
   payload += result.message;
   return framed(marker, payload);

@@ -39,6 +39,7 @@ static_assert(kSeparatorSize <= PIPE_BUF, "a separator is written atomically");
 struct WorkerSlot {
   std::atomic<std::uint64_t> position_plus_one;  // 0: between tests
   std::atomic<std::uint64_t> started;            // monotonic nanoseconds
+  std::atomic<std::uint32_t> attempts;           // of the current test, the running one included
 };
 
 // What a run shares with its worker processes, in memory they all map; the workers'
@@ -56,6 +57,14 @@ struct SharedPlan {
   }
 };
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "the plan is shared between processes");
+
+// A test whose process ended in an attempt, to run again: where it is in the plan, and
+// the attempts made so far.
+struct RetryStart {
+  std::uint64_t position = 0;
+  std::uint32_t attempts_made = 0;
+  std::string last_failure;
+};
 
 // A test's result as a record: the marker, the payload's length, the payload.
 std::string encode_record(Marker marker, std::uint64_t position, const TestResult& result);

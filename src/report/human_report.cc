@@ -223,9 +223,13 @@ IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestRes
   std::string after;
   IoResult<> word;
   switch (result.outcome) {
-    case TestOutcome::Passed: word = write_coloured_word_unflushed(sink, color_enabled, "ok", kColourGreen); break;
+    case TestOutcome::Passed:
+      word = write_coloured_word_unflushed(sink, color_enabled, "ok", kColourGreen);
+      if (result.flaky()) after = " (flaky: passed on attempt " + std::to_string(result.attempts) + ")";
+      break;
     case TestOutcome::Failed:
       word = write_coloured_word_unflushed(sink, color_enabled, "FAILED", kColourRed);
+      if (result.attempts > 1) after = " (every one of " + std::to_string(result.attempts) + " attempts)";
       break;
     case TestOutcome::TimeLimitExceeded:
       word = write_coloured_word_unflushed(sink, color_enabled, "FAILED", kColourRed);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "common/utf8.h"
+#include "settings/tag_selection.h"
 
 namespace {
 
@@ -51,6 +52,16 @@ std::string_view result_event(TestOutcome outcome) {
   return "failed";
 }
 
+// The words of a tags mark as an array of strings.
+std::string json_words(std::string_view words) {
+  std::string array = "[";
+  for (const std::string_view word : tag_words(words)) {
+    if (array.size() > 1) array += ", ";
+    array += json_string(word);
+  }
+  return array + "]";
+}
+
 }  // namespace
 
 JsonWriter::JsonWriter(ReportSink sink, bool show_time, bool show_output)
@@ -65,6 +76,7 @@ IoResult<> JsonWriter::list_entry(const TestEntry& entry, std::string_view kind)
   line.word("type", kind).word("event", "discovered").word("name", entry.name).place(entry);
   line.member("ignore", entry.ignored ? "true" : "false");
   if (!entry.ignore_reason.empty()) line.word("ignore_message", entry.ignore_reason);
+  if (!entry.tags.empty()) line.member("tags", json_words(entry.tags));
   return sink_.write(line.done());
 }
 
@@ -114,6 +126,7 @@ IoResult<> JsonWriter::test_result(const TestResult& result) {
   if (show_time_ && result.outcome != TestOutcome::Ignored) {
     line.member("exec_time", json_seconds(result.exec_time));
   }
+  if (result.attempts > 1) line.member("flaky", result.flaky() ? "true" : "false").number("attempts", result.attempts);
   if (result.outcome == TestOutcome::TimeLimitExceeded) line.word("reason", "time limit exceeded");
   if (!result.message.empty()) line.word("message", result.message);
   if ((result.failed() || show_output_) && !result.output.empty()) {

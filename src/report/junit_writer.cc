@@ -63,6 +63,12 @@ std::string junit_testcase(const TestResult& result) {
   std::string content;
   switch (result.outcome) {
     case TestOutcome::Passed:
+      // Passed, but not at the first attempt: the failure before it is kept in sight.
+      if (result.flaky()) {
+        content = "<flakyFailure type=\"flaky\" message=\"" + xml_escape(first_line(result.message)) + "\">" +
+                  xml_escape(result.message) + "</flakyFailure>";
+      }
+      break;
     case TestOutcome::Measured: break;
     case TestOutcome::Ignored:
       content = result.message.empty() ? "<skipped/>"

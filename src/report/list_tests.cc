@@ -6,6 +6,7 @@
 #include "common/output.h"
 #include "report/human_report.h"
 #include "report/make_writer.h"
+#include "settings/tag_selection.h"
 #include "settings/test_selection.h"
 #include "term/report_sink.h"
 
@@ -23,7 +24,9 @@ IoResult<> list_tests(const RunSettings& settings, TestRegistry entries, const E
   if (auto begun = writer->begin_listing(); !begun) return begun;
 
   ListingSummary summary;
-  for (const TestEntry& entry : select_tests(settings, entries)) {
+  std::vector<TestEntry> selected = select_tests(settings, entries);
+  if (const std::optional<TagExpression> tags = env_tags(environment)) keep_tagged(selected, *tags);
+  for (const TestEntry& entry : selected) {
     const std::string_view kind = entry.benchmark ? "benchmark" : "test";
     ++(entry.benchmark ? summary.benchmarks : summary.tests);
     if (entry.ignored) ++summary.ignored;

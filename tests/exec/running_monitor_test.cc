@@ -47,3 +47,27 @@ TEST(RunningMonitorTest, ThresholdsThatOnlyReportStopNothing) {
   EXPECT_EQ(monitor.next_due(running), 60'000 * kMs);
   EXPECT_EQ(monitor.next_due(RunningTest{&unit, 0, true}), std::nullopt);
 }
+
+TEST(RunningMonitorTest, AnOwnTimeOutStopsAtTheNearerLimit) {
+  struct Case {
+    bool fail_on_excess;
+    std::uint32_t timeout_ms;
+    std::optional<std::uint64_t> stop_ms;
+    const char* message;
+  };
+  const Case cases[] = {
+      {false, 15, 15, "test did not finish within its time-out of 15 ms, and was stopped"},
+      {true, 15, 15, "test did not finish within its time-out of 15 ms, and was stopped"},
+      {true, 50, 20, "test did not finish within 20 ms, ten times its critical time, and was stopped"},
+      {false, 0, std::nullopt, nullptr},
+  };
+  for (const Case& c : cases) {
+    TestEntry unit;
+    unit.timeout_ms = c.timeout_ms;
+    const RunningMonitor monitor(60'000 * kMs, limited(c.fail_on_excess));
+    EXPECT_EQ(monitor.stop_after_ms(unit), c.stop_ms);
+    if (c.message != nullptr) {
+      EXPECT_EQ(monitor.stop_message(unit), c.message);
+    }
+  }
+}

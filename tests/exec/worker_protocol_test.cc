@@ -16,6 +16,7 @@ TestResult failed_with(std::string message) {
   result.message = std::move(message);
   result.exec_time = Elapsed{1, 250};
   result.time_rating = TimeRating::Warn;
+  result.attempts = 3;
   return result;
 }
 
@@ -43,6 +44,7 @@ TEST(RecordReaderTest, RecordsArriveWholeHoweverTheReadsCutThem) {
     EXPECT_EQ(records[1].position, 4u);
     EXPECT_EQ(records[1].result.message, "a" + marker_start);
     EXPECT_EQ(records[1].result.outcome, TestOutcome::Failed);
+    EXPECT_EQ(records[1].result.attempts, 3u);
     EXPECT_EQ(records[1].result.exec_time, (Elapsed{1, 250}));
     EXPECT_EQ(records[1].result.time_rating, TimeRating::Warn);
     EXPECT_EQ(records[2].position, 9u);

@@ -14,9 +14,10 @@ class Bencher;
 
 // What can be said about a test after its name.
 struct Mark {
-  enum class Kind : unsigned char { Ignore, ShouldPanic, Integration };
+  enum class Kind : unsigned char { Ignore, ShouldPanic, Integration, Timeout, ExitsWith, KilledBy, Retry, Tags };
   Kind kind;
   const char* text = nullptr;
+  unsigned value = 0;  // milliseconds, an exit status, a signal, a number of attempts
 };
 
 namespace detail {
@@ -28,6 +29,12 @@ struct Marks {
   bool integration = false;
   const char* ignore_reason = nullptr;
   const char* expected_panic = nullptr;
+  unsigned timeout_ms = 0;  // 0: none
+  // How a death test's process must end: 0 not a death test, 1 exit, 2 signal.
+  unsigned char death = 0;
+  unsigned death_value = 0;  // the exit status or the signal
+  unsigned retries = 0;  // further attempts after a failure
+  const char* tags = nullptr;
 
   constexpr Marks() = default;
   constexpr Marks(std::initializer_list<Mark> marks) {
@@ -42,6 +49,17 @@ struct Marks {
           expected_panic = mark.text;
           break;
         case Mark::Kind::Integration: integration = true; break;
+        case Mark::Kind::Timeout: timeout_ms = mark.value; break;
+        case Mark::Kind::ExitsWith:
+          death = 1;
+          death_value = mark.value;
+          break;
+        case Mark::Kind::KilledBy:
+          death = 2;
+          death_value = mark.value;
+          break;
+        case Mark::Kind::Retry: retries = mark.value; break;
+        case Mark::Kind::Tags: tags = mark.text; break;
       }
     }
   }
