@@ -79,34 +79,42 @@ int main(int argc, char** argv);
 #define RUNNER_DETAIL_CAT2(a, b) a##b
 #define RUNNER_DETAIL_CAT(a, b) RUNNER_DETAIL_CAT2(a, b)
 
-// The name must be a string literal; marks may be named without `runner::`.
-#define RUNNER_DETAIL_MARKS(...)                 \
-  [] {                                           \
-    using namespace ::runner::marks;             \
-    return ::runner::detail::Marks{__VA_ARGS__}; \
+// The name must be a string literal; marks may be named without `runner::`. Macros take
+// the name and marks as one list: C++17 has no __VA_OPT__, and an empty `...` warns.
+#define RUNNER_DETAIL_FIRST(first, ...) first
+#define RUNNER_DETAIL_MARKS(...)                        \
+  [] {                                                  \
+    using namespace ::runner::marks;                    \
+    return ::runner::detail::marks_after(__VA_ARGS__); \
   }()
 
-#define RUNNER_DETAIL_TEST(id, name, ...)                                                            \
-  static void id();                                                                                  \
-  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                     \
-      "" name, sizeof("" name) - 1, __LINE__, __FILE__, &id, nullptr, RUNNER_DETAIL_MARKS(__VA_ARGS__)}; \
+#define RUNNER_DETAIL_TEST(id, ...)                                                                    \
+  static void id();                                                                                    \
+  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                       \
+      "" RUNNER_DETAIL_FIRST(__VA_ARGS__, _), sizeof("" RUNNER_DETAIL_FIRST(__VA_ARGS__, _)) - 1, __LINE__, \
+      __FILE__, &id, nullptr, RUNNER_DETAIL_MARKS(__VA_ARGS__)};                                       \
   static void id()
 
-#define RUNNER_DETAIL_BENCH(id, name, bencher, ...)                                                  \
+// The bencher's name stands in the marks' list; a local of that name lets it be skipped.
+#define RUNNER_DETAIL_BENCH(id, name, ...)                                                           \
   static void id(::runner::Bencher&);                                                                \
   RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                     \
-      "" name, sizeof("" name) - 1, __LINE__, __FILE__, nullptr, &id, RUNNER_DETAIL_MARKS(__VA_ARGS__)}; \
-  static void id([[maybe_unused]] ::runner::Bencher& bencher)
+      "" name, sizeof("" name) - 1, __LINE__, __FILE__, nullptr, &id,                                \
+      [] {                                                                                           \
+        using namespace ::runner::marks;                                                             \
+        [[maybe_unused]] constexpr const char* RUNNER_DETAIL_FIRST(__VA_ARGS__, _) = "";             \
+        return ::runner::detail::marks_after(__VA_ARGS__);                                           \
+      }()};                                                                                          \
+  static void id([[maybe_unused]] ::runner::Bencher& RUNNER_DETAIL_FIRST(__VA_ARGS__, _))
 
 // TEST("name", marks...) { body }
-#define RUNNER_TEST(name, ...) \
-  RUNNER_DETAIL_TEST(RUNNER_DETAIL_CAT(runner_test_, __COUNTER__), name, __VA_ARGS__)
+#define RUNNER_TEST(...) RUNNER_DETAIL_TEST(RUNNER_DETAIL_CAT(runner_test_, __COUNTER__), __VA_ARGS__)
 
 // BENCH("name", b, marks...) { ... b.iter([&] { work(); }); }
-#define RUNNER_BENCH(name, bencher, ...) \
-  RUNNER_DETAIL_BENCH(RUNNER_DETAIL_CAT(runner_bench_, __COUNTER__), name, bencher, __VA_ARGS__)
+#define RUNNER_BENCH(name, ...) \
+  RUNNER_DETAIL_BENCH(RUNNER_DETAIL_CAT(runner_bench_, __COUNTER__), name, __VA_ARGS__)
 
 #ifndef RUNNER_NO_SHORT_MACROS
-#define TEST(name, ...) RUNNER_TEST(name, __VA_ARGS__)
-#define BENCH(name, bencher, ...) RUNNER_BENCH(name, bencher, __VA_ARGS__)
+#define TEST(...) RUNNER_TEST(__VA_ARGS__)
+#define BENCH(name, ...) RUNNER_BENCH(name, __VA_ARGS__)
 #endif

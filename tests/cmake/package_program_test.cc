@@ -142,7 +142,7 @@ TEST(PackageProgramTest, PkgConfigFilesBuildATestProgram) {
   const ProgramRun found = run_program(flags);
   ASSERT_TRUE(found.exited_with(0)) << found.err;
 
-  std::vector<std::string> compile = {CXX_PATH, "-std=c++23"};
+  std::vector<std::string> compile = {CXX_PATH, "-std=c++17"};
   for (const std::string& flag : words(PACKAGE_TEST_FLAGS)) compile.push_back(flag);
   compile.insert(compile.end(), {"-o", dir / "count_tests", kSource + "/examples/consumer/count_test.cc",
                                  kSource + "/examples/consumer/words.cc"});

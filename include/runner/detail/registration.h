@@ -79,6 +79,12 @@ struct alignas(32) TestDescriptor {
 };
 static_assert(sizeof(TestDescriptor) % 32 == 0);
 
+// The marks after a test's name (or a benchmark's bencher), which is skipped.
+template <typename... M>
+constexpr Marks marks_after(const char*, M... marks) {
+  return Marks{static_cast<Mark>(marks)...};
+}
+
 #if defined(__GNUC__) && !defined(__clang__)
 // Never called. In a file built with GCC's --coverage the call becomes one to gcov's
 // execv wrapper, which links in the runtime's dump and reset: the harness reaches them
@@ -96,4 +102,4 @@ static_assert(sizeof(TestDescriptor) % 32 == 0);
 // Kept by the linker even when nothing refers to it; GCC and clang leave variables in
 // named sections out of AddressSanitizer's padding, so the section stays an array.
 #define RUNNER_DETAIL_DESCRIPTOR(variable) \
-  [[gnu::used, gnu::retain, gnu::section("runner_tests")]] static constinit const ::runner::detail::TestDescriptor variable
+  [[gnu::used, gnu::retain, gnu::section("runner_tests")]] static constexpr ::runner::detail::TestDescriptor variable
