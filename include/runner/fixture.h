@@ -179,20 +179,20 @@ void acquire_global() {
 }  // namespace detail
 }  // namespace runner
 
-#define RUNNER_DETAIL_TEST_F(id, fixture, name, ...)                                 \
+#define RUNNER_DETAIL_TEST_F(id, fixture, ...)                                        \
   namespace {                                                                        \
   struct RUNNER_DETAIL_CAT(id, _body) final : fixture {                              \
     void runner_fixture_body();                                                      \
   };                                                                                 \
   }                                                                                  \
-  RUNNER_DETAIL_TEST(id, name, __VA_ARGS__) {                                        \
+  RUNNER_DETAIL_TEST(id, __VA_ARGS__) {                                              \
     ::runner::detail::run_with_fixture<RUNNER_DETAIL_CAT(id, _body)>(#fixture);      \
   }                                                                                  \
   void RUNNER_DETAIL_CAT(id, _body)::runner_fixture_body()
 
 // TEST_F(Fixture, "name", marks...) { body using Fixture's members }
-#define RUNNER_TEST_F(fixture, name, ...) \
-  RUNNER_DETAIL_TEST_F(RUNNER_DETAIL_CAT(runner_test_f_, __COUNTER__), fixture, name, __VA_ARGS__)
+#define RUNNER_TEST_F(fixture, ...) \
+  RUNNER_DETAIL_TEST_F(RUNNER_DETAIL_CAT(runner_test_f_, __COUNTER__), fixture, __VA_ARGS__)
 
 // GLOBAL_FIXTURE(Type): a Type around every process's run of tests.
 #define RUNNER_GLOBAL_FIXTURE(type)                                                            \
@@ -201,6 +201,6 @@ void acquire_global() {
           &::runner::detail::acquire_global<type>, #type}
 
 #ifndef RUNNER_NO_SHORT_MACROS
-#define TEST_F(fixture, name, ...) RUNNER_TEST_F(fixture, name, __VA_ARGS__)
+#define TEST_F(fixture, ...) RUNNER_TEST_F(fixture, __VA_ARGS__)
 #define GLOBAL_FIXTURE(type) RUNNER_GLOBAL_FIXTURE(type)
 #endif

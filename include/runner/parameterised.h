@@ -142,13 +142,15 @@ struct TypeCases {
   void RUNNER_DETAIL_CAT(id, _body)<TypeParam>::run()
 
 // TEST_P("name", table, marks...) { body using `param` }
-#define RUNNER_TEST_P(name, table, ...) \
-  RUNNER_DETAIL_TEST_P(RUNNER_DETAIL_CAT(runner_test_p_, __COUNTER__), name, table, __VA_ARGS__)
+// The table leads the marks' list, which is never empty then; the marks come after it.
+#define RUNNER_TEST_P(name, ...)                                                                      \
+  RUNNER_DETAIL_TEST_P(RUNNER_DETAIL_CAT(runner_test_p_, __COUNTER__), name, RUNNER_DETAIL_FIRST(__VA_ARGS__, _), \
+                       __VA_ARGS__)
 
 // TEST_T("name", types...) { body using `TypeParam` }
 #define RUNNER_TEST_T(name, ...) RUNNER_DETAIL_TEST_T(RUNNER_DETAIL_CAT(runner_test_t_, __COUNTER__), name, __VA_ARGS__)
 
 #ifndef RUNNER_NO_SHORT_MACROS
-#define TEST_P(name, table, ...) RUNNER_TEST_P(name, table, __VA_ARGS__)
+#define TEST_P(name, ...) RUNNER_TEST_P(name, __VA_ARGS__)
 #define TEST_T(name, ...) RUNNER_TEST_T(name, __VA_ARGS__)
 #endif

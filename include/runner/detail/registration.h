@@ -79,9 +79,10 @@ struct alignas(32) TestDescriptor {
 };
 static_assert(sizeof(TestDescriptor) % 32 == 0);
 
-// The marks after a test's name (or a benchmark's bencher), which is skipped.
-template <typename... M>
-constexpr Marks marks_after(const char*, M... marks) {
+// The marks after a test's name (or a benchmark's bencher, or a case table), which is
+// skipped.
+template <typename First, typename... M>
+constexpr Marks marks_after(const First&, M... marks) {
   return Marks{static_cast<Mark>(marks)...};
 }
 
