@@ -116,11 +116,8 @@ TEST(PackageProgramTest, ConsumerProjectPassesThroughCtestInParallel) {
 TEST(PackageProgramTest, ConsumerProjectBuildsTheHarnessAsAPartOfItself) {
   TempDir dir;
   const std::string tree = dir / "consumer";
-  // A unity build compiles the harness in a few large units: what this proves (our CMake
-  // files work inside another project) stays, at a third of the compile time, and a
-  // consumer that builds this way is covered too.
-  const ProgramRun configured = configure(kSource + "/examples/consumer", tree, dir / "no-prefix",
-                                          {"-DRUNNER_SOURCE_DIR=" + kSource, "-DCMAKE_UNITY_BUILD=ON"});
+  const ProgramRun configured =
+      configure(kSource + "/examples/consumer", tree, dir / "no-prefix", {"-DRUNNER_SOURCE_DIR=" + kSource});
   ASSERT_TRUE(configured.exited_with(0)) << output_of(configured);
   const ProgramRun built = build(tree);
   ASSERT_TRUE(built.exited_with(0)) << output_of(built);
