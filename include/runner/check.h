@@ -381,7 +381,8 @@ struct Report {
 #define RUNNER_FAIL(message) ::runner::detail::require_failed(__FILE__, __LINE__, "", "", message)
 
 // Ends the test as ignored, with the reason the reports show: SKIP("needs IPv6").
-#define RUNNER_SKIP(...) ::runner::detail::skip_test(__FILE__, __LINE__ __VA_OPT__(, ) __VA_ARGS__)
+// With no reason the view is empty; C++17 has no __VA_OPT__ to leave the argument out.
+#define RUNNER_SKIP(...) ::runner::detail::skip_test(__FILE__, __LINE__, ::std::string_view{__VA_ARGS__})
 
 #ifndef RUNNER_NO_SHORT_MACROS
 #define CHECK(...) RUNNER_CHECK(__VA_ARGS__)

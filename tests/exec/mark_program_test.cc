@@ -183,7 +183,8 @@ TEST(MarkProgramTest, TagsSelectRunsAndListings) {
   EXPECT_NE(run.out.find("\"filtered_out\": 19"), std::string::npos) << run.out;
   // The JSON listing names each test's tags.
   const ProgramRun json = run_marks({"--list", "--format", "json", "tags::slow"});
-  EXPECT_NE(json.out.find("\"name\": \"tags::slow\", \"ignore\": false, \"tags\": [\"slow\", \"net\"] }"),
+  EXPECT_NE(json.out.find("\"name\": \"tags::slow\", \"file\": \"tests/exec/fixtures/mark_tests.cc\", \"line\": 79, "
+                          "\"ignore\": false, \"tags\": [\"slow\", \"net\"] }"),
             std::string::npos)
       << json.out;
 }
