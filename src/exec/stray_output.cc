@@ -1,11 +1,13 @@
 #include "exec/stray_output.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdio>
 #include <string_view>
@@ -33,6 +35,13 @@ void pass_on(int from) {
   }
 }
 
+// A thread of the C library's own: std::thread's state would stay allocated while the
+// thread waits for bytes at exit, which leak checkers report.
+void* pass_on_thread(void* from) {
+  pass_on(static_cast<int>(reinterpret_cast<std::intptr_t>(from)));
+  return nullptr;
+}
+
 }  // namespace
 
 bool divert_stray_output() {
@@ -54,9 +63,16 @@ bool divert_stray_output() {
     return false;
   }
   ::close(ends[1]);
+  pthread_t passer;
+  if (::pthread_create(&passer, nullptr, &pass_on_thread, reinterpret_cast<void*>(std::intptr_t{ends[0]})) != 0) {
+    ::dup2(report, STDOUT_FILENO);
+    ::close(report);
+    ::close(ends[0]);
+    return false;
+  }
+  ::pthread_detach(passer);
   set_stdout_descriptor(report);
   g_diverted = ends[0];
-  std::thread(&pass_on, ends[0]).detach();
   return true;
 }
 
