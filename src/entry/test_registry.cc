@@ -68,9 +68,19 @@ std::string where(const CaseTestDescriptor& test) { return std::string(text(test
 
 // What follows the test's name in case `i`'s: "/label", "/3" or "<int>".
 std::string case_suffix(const CaseTestDescriptor& test, std::size_t i) {
-  if (test.types != nullptr) return "<" + demangled_type_name(test.types[i]->name()) + ">";
+  // Appended to a string of its own: g++ 12 at -O3 takes a literal prepended to a
+  // temporary for an overlapping copy.
+  std::string suffix;
+  if (test.types != nullptr) {
+    suffix += '<';
+    suffix += demangled_type_name(test.types[i]->name());
+    suffix += '>';
+    return suffix;
+  }
   const char* label = test.label(test.table, i);
-  return "/" + (label == nullptr ? std::to_string(i) : std::string(label));
+  suffix += '/';
+  suffix += label == nullptr ? std::to_string(i) : std::string(label);
+  return suffix;
 }
 
 // One entry per case of `test`, named after it.
