@@ -49,6 +49,13 @@
 
 #include <runner/check.h>
 
+// g++ 12 at -O3 takes a literal prepended to a temporary string for an overlapping copy
+// (a false -Wrestrict); the descriptions below are built that way.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wrestrict"
+#endif
+
 namespace runner {
 
 // The base of every matcher; it lets &&, || and ! find them.
@@ -462,4 +469,8 @@ Outcome evaluate_that(const T& value, const M& matcher) {
 #ifndef RUNNER_NO_SHORT_MACROS
 #define CHECK_THAT(value, ...) RUNNER_CHECK_THAT(value, __VA_ARGS__)
 #define REQUIRE_THAT(value, ...) RUNNER_REQUIRE_THAT(value, __VA_ARGS__)
+#endif
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
 #endif

@@ -50,7 +50,10 @@ std::string located_report(std::string_view message, const char* file, unsigned 
   std::string report;
   if (file != nullptr && *file != '\0') {
     report = file;
-    if (line != 0) report += ":" + std::to_string(line);
+    if (line != 0) {
+      report += ':';
+      report += std::to_string(line);
+    }
     report += ": ";
   }
   report += message;
