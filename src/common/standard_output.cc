@@ -123,14 +123,15 @@ IoResult<> stdout_flush_lines() {
   return flush_pending();
 }
 
-std::uint64_t stdout_idle() {
+IoResult<std::uint64_t> stdout_idle() {
   constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
   const std::lock_guard lock(g_lock);
+  if (auto earlier = take_unreported(); !earlier) return io_failure(std::move(earlier.error()));
   if (g_holding != StdoutHolding::Bounded || g_pending == 0) return kNever;
   const std::uint64_t due = g_held_since + kHoldNanoseconds;
   const std::uint64_t now = monotonic_nanoseconds();
   if (now < due) return due - now;
-  flush_or_keep_error();
+  if (auto flushed = flush_pending(); !flushed) return io_failure(std::move(flushed.error()));
   return kNever;
 }
 

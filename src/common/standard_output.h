@@ -31,8 +31,9 @@ IoResult<> stdout_flush();
 IoResult<> stdout_flush_lines();
 // For a caller about to wait: writes held bytes whose time has come and returns the
 // nanoseconds until the rest is due (UINT64_MAX when nothing waits), the longest it
-// should wait before calling again.
-std::uint64_t stdout_idle();
+// should wait before calling again. A failed write is returned here, once: the caller
+// may be about to wait for a test that never ends, and must not wait to learn of it.
+IoResult<std::uint64_t> stdout_idle();
 // Forgets what is pending, unwritten: for a forked copy of the process, whose parent
 // writes it.
 void stdout_discard();

@@ -48,6 +48,11 @@ class Execution {
     std::vector<const TestEntry*> notices;
     for (bool finished = false; !finished;) {
       finished = next_batch(batch, notices);
+      if (!idle_failure_) {
+        if (outcome) outcome = std::move(idle_failure_);
+        idle_failure_ = {};
+        stop_.store(true);
+      }
       for (Event& event : batch) {
         if (!outcome) continue;
         const ReportingScope reporting;
@@ -145,7 +150,12 @@ class Execution {
       if (!notices.empty()) break;
       std::uint64_t wait = look_interval_;
       if (deadline) wait = std::min(wait, *deadline - now);
-      wait = std::min(wait, stdout_idle());
+      IoResult<std::uint64_t> idle = stdout_idle();
+      if (!idle) {
+        idle_failure_ = io_failure(std::move(idle.error()));
+        break;
+      }
+      wait = std::min(wait, *idle);
       wake_main_.wait_for(lock, std::chrono::nanoseconds(wait));
       // While nothing happens, look less often.
       if (events_.empty()) look_interval_ = std::min(look_interval_ * 2, kLongestLook);
@@ -171,6 +181,8 @@ class Execution {
   const ExecutionOptions& options_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
+  // Held output that could not be written while waiting; the run ends with it.
+  IoResult<> idle_failure_;
   std::mutex mutex_;
   std::condition_variable wake_main_;
   static constexpr std::uint64_t kShortestLook = 500'000;

@@ -222,7 +222,12 @@ class ProcessExecution {
       const timespec pause{0, static_cast<long>(kShortestLook - since)};
       ::nanosleep(&pause, nullptr);
     }
-    const std::uint64_t sleep = std::min(sleep_until_due(), stdout_idle());
+    const IoResult<std::uint64_t> idle = stdout_idle();
+    if (!idle) {
+      give_up(io_failure(idle.error()));
+      return;
+    }
+    const std::uint64_t sleep = std::min(sleep_until_due(), *idle);
     const timespec timeout{static_cast<time_t>(sleep / 1'000'000'000), static_cast<long>(sleep % 1'000'000'000)};
     const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
     last_wake_ = monotonic_nanoseconds();
@@ -445,10 +450,13 @@ class ProcessExecution {
       const ReportingScope reporting;
       written = call();
     }
-    if (written) return;
-    outcome_ = std::move(written);
+    if (!written) give_up(std::move(written));
+  }
+
+  // The report cannot go on: nothing is to run any more.
+  void give_up(IoResult<> error) {
+    outcome_ = std::move(error);
     if (plan_ != nullptr) plan_->stop.store(1);
-    // The report cannot go on: nothing is to run any more.
     for (const Worker& worker : workers_) {
       if (worker.process.pid > 0) ::kill(-worker.process.pid, SIGKILL);
     }

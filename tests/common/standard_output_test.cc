@@ -47,14 +47,14 @@ TEST_F(StandardOutputTest, ByLinesCompleteLinesGoAtOnceAndAPartialLineWaits) {
   EXPECT_EQ(written(), "one\n");
   ASSERT_TRUE(stdout_flush_lines());
   EXPECT_EQ(written(), "tw");
-  EXPECT_EQ(stdout_idle(), kNever);
+  EXPECT_EQ(*stdout_idle(), kNever);
 }
 
 TEST_F(StandardOutputTest, WholeHoldsEverythingUntilTheFlush) {
   set_stdout_holding(StdoutHolding::Whole);
   ASSERT_TRUE(stdout_write("a\nb\n"));
   ASSERT_TRUE(stdout_flush_lines());  // a writer's flush does not decide
-  EXPECT_EQ(stdout_idle(), kNever);
+  EXPECT_EQ(*stdout_idle(), kNever);
   EXPECT_EQ(written(), "");
   ASSERT_TRUE(stdout_flush());
   EXPECT_EQ(written(), "a\nb\n");
@@ -65,12 +65,12 @@ TEST_F(StandardOutputTest, BoundedWritesWhenIdleAfterABriefWait) {
   ASSERT_TRUE(stdout_write("test x ... "));
   ASSERT_TRUE(stdout_flush_lines());
   ASSERT_TRUE(stdout_write("ok\n"));
-  const std::uint64_t due = stdout_idle();
+  const std::uint64_t due = *stdout_idle();
   EXPECT_GT(due, 0u);
   EXPECT_LE(due, 5'000'000u);
   EXPECT_EQ(written(), "");
   std::this_thread::sleep_for(std::chrono::nanoseconds(due));
-  EXPECT_EQ(stdout_idle(), kNever);
+  EXPECT_EQ(*stdout_idle(), kNever);
   EXPECT_EQ(written(), "test x ... ok\n");
 }
 
@@ -84,14 +84,31 @@ TEST_F(StandardOutputTest, AFullBufferIsWrittenWithoutWaiting) {
   EXPECT_EQ(first.size() + written().size(), 40'000u);
 }
 
-TEST_F(StandardOutputTest, AnIdleWritesErrorIsReturnedByTheNextWriteOnce) {
+// The caller of stdout_idle may be about to wait for a test that never ends: it hears of
+// the failure at once, not at a next write that may never come.
+TEST_F(StandardOutputTest, AnIdleWritesErrorIsReturnedToTheIdleCallerOnce) {
   const auto previous = ::signal(SIGPIPE, SIG_IGN);
   set_stdout_holding(StdoutHolding::Bounded);
   ::close(ends_[0]);
   ends_[0] = -1;
   ASSERT_TRUE(stdout_write("lost\n"));
-  std::this_thread::sleep_for(std::chrono::nanoseconds(stdout_idle()));
-  EXPECT_EQ(stdout_idle(), kNever);
+  std::this_thread::sleep_for(std::chrono::nanoseconds(*stdout_idle()));
+  const IoResult<std::uint64_t> idle = stdout_idle();
+  ASSERT_FALSE(idle);
+  EXPECT_EQ(idle.error().debug(), IoError::os(EPIPE).debug());
+  EXPECT_EQ(*stdout_idle(), kNever);
+  ::signal(SIGPIPE, previous);
+}
+
+// Standard error's writes flush what is held, with nowhere to report a failure: the next
+// caller who can report it does, once.
+TEST_F(StandardOutputTest, AFailedFlushBeforeStandardErrorIsReturnedByTheNextWriteOnce) {
+  const auto previous = ::signal(SIGPIPE, SIG_IGN);
+  set_stdout_holding(StdoutHolding::Bounded);
+  ::close(ends_[0]);
+  ends_[0] = -1;
+  ASSERT_TRUE(stdout_write("lost\n"));
+  stderr_write("");
   const IoResult<> next = stdout_write("next\n");
   ASSERT_FALSE(next);
   EXPECT_EQ(next.error().debug(), IoError::os(EPIPE).debug());

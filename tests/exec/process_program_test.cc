@@ -171,15 +171,18 @@ TEST(ProcessIsolationTest, ARunThatEndsEarlyLeavesNothingRunning) {
       // run starts nothing more and ends (tests still running would be waited for, as
       // in-process, so none hangs here).
       {"fail-fast", {"--fail-fast", "--test-threads", "3", "leaves", "waits"}, "2", 0},
-      // The reader goes away after the first line, while a test hangs.
+      // The reader goes away after its first read, while a test hangs; the failing test
+      // waits for that, so its result is written to nobody.
       {"broken stdout", {"--test-threads", "3", "leaves", "hangs", "waits"}, "3", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.how);
     TempDir dir;
-    RunOptions options =
-        process_tests(c.args, {"LEFT_BEHIND=" + dir / "left", std::string("WAIT_FOR_LEFT=") + c.wait_for});
+    std::vector<std::string> env{"LEFT_BEHIND=" + dir / "left", std::string("WAIT_FOR_LEFT=") + c.wait_for};
+    if (c.close_stdout_after != 0) env.push_back("WAIT_FOR_FILE=" + dir / "reader_gone");
+    RunOptions options = process_tests(c.args, env);
     options.close_stdout_after = c.close_stdout_after;
+    options.after_stdout_closed = [&] { dir.write("reader_gone", ""); };
     const ProgramRun run = run_program(options);
     EXPECT_TRUE(run.exited_with(101)) << run.out << run.err;
     const std::vector<pid_t> left = pids_in(dir / "left");

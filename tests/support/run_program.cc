@@ -150,6 +150,7 @@ ProgramRun run_program(const RunOptions& options) {
           ::close(entry.fd);
           entry.fd = -1;
           --open_count;
+          if (options.after_stdout_closed) options.after_stdout_closed();
         }
         continue;
       }

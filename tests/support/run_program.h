@@ -31,6 +31,8 @@ struct RunOptions {
   // With a pipe: the reader goes away once it has this many bytes, so writes after that
   // fail with a broken pipe.
   std::size_t close_stdout_after = 0;
+  // Called once that reader has gone, so a test can hold the child back until then.
+  std::function<void()> after_stdout_closed;
   // Descriptors the child may have open (RLIMIT_NOFILE); 0 leaves the limit alone.
   long max_open_files = 0;
   // Sends `send_signal` to the child once `signal_when` holds (asked every 20 ms while
