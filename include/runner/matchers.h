@@ -38,6 +38,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -49,19 +50,23 @@
 
 #include <runner/check.h>
 
-// g++ 12 at -O3 takes a literal prepended to a temporary string for an overlapping copy
-// (a false -Wrestrict); the descriptions below are built that way.
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wrestrict"
-#endif
-
 namespace runner {
 
 // The base of every matcher; it lets &&, || and ! find them.
 struct MatcherBase {};
 
 namespace detail {
+
+// Descriptions are built by appending: g++ 12 at -O3 takes a literal prepended to a
+// temporary string for an overlapping copy, a false -Wrestrict in a consumer's build.
+inline std::string joined(std::initializer_list<std::string_view> parts) {
+  std::size_t size = 0;
+  for (const std::string_view part : parts) size += part.size();
+  std::string text;
+  text.reserve(size);
+  for (const std::string_view part : parts) text.append(part.data(), part.size());
+  return text;
+}
 
 template <typename T>
 constexpr bool is_matcher = std::is_base_of_v<MatcherBase, T>;
@@ -128,9 +133,10 @@ struct Held {
 template <typename M>
 std::string describe_all(const M& matchers) {
   std::string text;
-  std::apply([&](const auto&... each) { ((text += (text.empty() ? "" : ", ") + each.describe()), ...); },
-             matchers);
-  return "(" + text + ")";
+  std::apply(
+      [&](const auto&... each) { ((text.append(text.empty() ? "" : ", ").append(each.describe())), ...); },
+      matchers);
+  return detail::joined({"(", text, ")"});
 }
 
 }  // namespace detail
@@ -143,7 +149,7 @@ struct AndMatcher : MatcherBase {
   B b;
   template <typename V>
   bool match(const V& value) const { return a.match(value) && b.match(value); }
-  std::string describe() const { return "(" + a.describe() + ") and (" + b.describe() + ")"; }
+  std::string describe() const { return detail::joined({"(", a.describe(), ") and (", b.describe(), ")"}); }
 };
 
 template <typename A, typename B>
@@ -152,7 +158,7 @@ struct OrMatcher : MatcherBase {
   B b;
   template <typename V>
   bool match(const V& value) const { return a.match(value) || b.match(value); }
-  std::string describe() const { return "(" + a.describe() + ") or (" + b.describe() + ")"; }
+  std::string describe() const { return detail::joined({"(", a.describe(), ") or (", b.describe(), ")"}); }
 };
 
 template <typename A>
@@ -160,7 +166,7 @@ struct NotMatcher : MatcherBase {
   A a;
   template <typename V>
   bool match(const V& value) const { return !a.match(value); }
-  std::string describe() const { return "not (" + a.describe() + ")"; }
+  std::string describe() const { return detail::joined({"not (", a.describe(), ")"}); }
 };
 
 // ---- strings -------------------------------------------------------------------------
@@ -186,12 +192,12 @@ struct TextMatcher : MatcherBase {
   std::string describe() const {
     const std::string shown = runner::describe(text);
     switch (relation) {
-      case TextRelation::Contains: return "contains " + shown;
-      case TextRelation::StartsWith: return "starts with " + shown;
-      case TextRelation::EndsWith: return "ends with " + shown;
-      case TextRelation::EqualsIgnoringCase: return "equals " + shown + " ignoring case";
-      case TextRelation::MatchesRegex: return "matches the regular expression " + shown;
-      case TextRelation::ContainsRegex: return "contains a match of the regular expression " + shown;
+      case TextRelation::Contains: return detail::joined({"contains ", shown});
+      case TextRelation::StartsWith: return detail::joined({"starts with ", shown});
+      case TextRelation::EndsWith: return detail::joined({"ends with ", shown});
+      case TextRelation::EqualsIgnoringCase: return detail::joined({"equals ", shown, " ignoring case"});
+      case TextRelation::MatchesRegex: return detail::joined({"matches the regular expression ", shown});
+      case TextRelation::ContainsRegex: return detail::joined({"contains a match of the regular expression ", shown});
     }
     return shown;
   }
@@ -222,7 +228,7 @@ struct ContainsMatcher : MatcherBase {
     }
     return false;
   }
-  std::string describe() const { return "contains an element that " + element.describe(); }
+  std::string describe() const { return detail::joined({"contains an element that ", element.describe()}); }
 };
 
 template <typename M>
@@ -235,7 +241,7 @@ struct EachMatcher : MatcherBase {
     }
     return true;
   }
-  std::string describe() const { return "has only elements that " + element.describe(); }
+  std::string describe() const { return detail::joined({"has only elements that ", element.describe()}); }
 };
 
 template <typename M>
@@ -245,7 +251,7 @@ struct SizeMatcher : MatcherBase {
   bool match(const R& range) const {
     return size.match(static_cast<std::size_t>(std::distance(std::begin(range), std::end(range))));
   }
-  std::string describe() const { return "has a size that " + size.describe(); }
+  std::string describe() const { return detail::joined({"has a size that ", size.describe()}); }
 };
 
 struct EmptyMatcher : MatcherBase {
@@ -381,10 +387,10 @@ struct FloatMatcher : MatcherBase {
 
   std::string describe() const {
     switch (kind) {
-      case Tolerance::Absolute: return "is within " + runner::describe(margin) + " of " + shown_target();
-      case Tolerance::Relative: return "is within " + runner::describe(margin) + " relative to " + shown_target();
+      case Tolerance::Absolute: return detail::joined({"is within ", runner::describe(margin), " of ", shown_target()});
+      case Tolerance::Relative: return detail::joined({"is within ", runner::describe(margin), " relative to ", shown_target()});
       case Tolerance::Ulps:
-        return "is within " + std::to_string(static_cast<std::uint64_t>(margin)) + " ULPs of " + shown_target();
+        return detail::joined({"is within ", std::to_string(static_cast<std::uint64_t>(margin)), " ULPs of ", shown_target()});
     }
     return shown_target();
   }
@@ -449,7 +455,7 @@ template <typename T, typename M>
 Outcome evaluate_that(const T& value, const M& matcher) {
   static_assert(is_matcher<M>, "CHECK_THAT takes a matcher (<runner/matchers.h>) after the value");
   if (matcher.match(value)) return {true, {}};
-  return {false, "value: " + runner::describe(value) + "\n  expected: " + matcher.describe()};
+  return {false, detail::joined({"value: ", runner::describe(value), "\n  expected: ", matcher.describe()})};
 }
 
 }  // namespace detail
@@ -471,6 +477,3 @@ Outcome evaluate_that(const T& value, const M& matcher) {
 #define REQUIRE_THAT(value, ...) RUNNER_REQUIRE_THAT(value, __VA_ARGS__)
 #endif
 
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
