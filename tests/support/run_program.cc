@@ -48,6 +48,9 @@ ProgramRun run_program(const RunOptions& options) {
     if (::pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     out_read = out_pipe[0];
     out_write = out_pipe[1];
+    // A reader that goes away must find the child still writing: a pipe no larger than a
+    // page makes it wait for the reader, instead of the whole report fitting in at once.
+    if (options.close_stdout_after != 0) ::fcntl(out_read, F_SETPIPE_SZ, 4096);
   } else if (options.stdout_mode == StdoutMode::Terminal) {
     int master = -1;
     int slave = -1;

@@ -28,8 +28,8 @@ struct RunOptions {
   bool close_stderr = false;
   std::string program = RUNNER_PATH;
   std::string cwd;  // empty: the test's own
-  // With a pipe: the reader goes away once it has this many bytes, so writes after that
-  // fail with a broken pipe.
+  // With a pipe (of one page): the reader goes away once it has this many bytes, so
+  // writes after that fail with a broken pipe.
   std::size_t close_stdout_after = 0;
   // Called once that reader has gone, so a test can hold the child back until then.
   std::function<void()> after_stdout_closed;
