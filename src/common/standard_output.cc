@@ -135,6 +135,20 @@ IoResult<std::uint64_t> stdout_idle() {
   return kNever;
 }
 
+void stdout_write_held_at_signal() {
+  // A flush in progress took its bytes off g_pending before writing them.
+  std::size_t pending = g_pending;
+  g_pending = 0;
+  // No IoError here: making one may allocate.
+  for (const char* next = g_buffer; pending > 0;) {
+    const ssize_t written = ::write(g_descriptor, next, pending);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    next += written;
+    pending -= static_cast<std::size_t>(written);
+  }
+}
+
 // The forked copy has one thread: no lock.
 void stdout_discard() { g_pending = 0; }
 

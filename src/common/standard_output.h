@@ -34,6 +34,9 @@ IoResult<> stdout_flush_lines();
 // should wait before calling again. A failed write is returned here, once: the caller
 // may be about to wait for a test that never ends, and must not wait to learn of it.
 IoResult<std::uint64_t> stdout_idle();
+// For a handler of a signal that ends the process: writes what is held, without the
+// lock, whose holder may be the interrupted thread. Safe in a signal handler.
+void stdout_write_held_at_signal();
 // Forgets what is pending, unwritten: for a forked copy of the process, whose parent
 // writes it.
 void stdout_discard();

@@ -15,6 +15,7 @@
 #include "exec/capture_hooks.h"
 #include "exec/executor.h"
 #include "exec/process_executor.h"
+#include "exec/crash_output.h"
 #include "exec/process_reaper.h"
 #include "exec/seeded_order.h"
 #include "exec/shared_fixtures.h"
@@ -138,8 +139,10 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   };
   {
     std::optional<ReaperScope> processes;
+    std::optional<CrashOutputScope> crashes;
     if (!in_processes && tests_to_run) {
       processes.emplace();
+      crashes.emplace();
       // What tests write around their capture must not break the report's lines.
       if (options.test.capture) divert_stray_output();
     }

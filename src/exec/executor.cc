@@ -12,6 +12,7 @@
 #include "common/signal_stack.h"
 #include "common/standard_output.h"
 #include "exec/process_reaper.h"
+#include "exec/report_handover.h"
 #include "exec/test_context.h"
 
 namespace {
@@ -36,6 +37,7 @@ class Execution {
   ~Execution() { stop_and_join(); }
 
   IoResult<> run(ExecutionListener& listener) {
+    const ReportHandoverScope handover;
     {
       // A worker that replaces itself (end_early) does so under the lock.
       const std::lock_guard lock(mutex_);
@@ -64,6 +66,11 @@ class Execution {
         const ReportingScope reporting;
         if (outcome) outcome = listener.test_timed_out(*test);
         if (!outcome) stop_.store(true);
+      }
+      if (report_wanted_at_signal()) {
+        // The process is about to end by a signal on a test's thread: out with it all.
+        (void)stdout_flush();
+        report_written_at_signal();
       }
     }
     stop_and_join();

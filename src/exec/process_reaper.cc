@@ -13,6 +13,9 @@
 #include <cstring>
 #include <iterator>
 
+#include "common/standard_output.h"
+#include "exec/report_handover.h"
+
 namespace {
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -28,6 +31,9 @@ std::atomic<int> g_pending_signal{0};
     if (pid > 0) ::kill(-pid, SIGKILL);
   }
   end_child_processes();
+  // The results held for a moment are out before the process ends.
+  wait_for_report_at_signal();
+  stdout_write_held_at_signal();
   struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   ::sigaction(signal_number, &default_action, nullptr);

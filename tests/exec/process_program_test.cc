@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 
 #include "support/run_program.h"
@@ -156,6 +158,29 @@ TEST(ProcessIsolationTest, AnEndingSignalToAnInProcessRunEndsWhatItsTestsStarted
       const ProgramRun parsed = run_jq(dir.write("events.json", run.out));
       EXPECT_TRUE(parsed.exited_with(0)) << parsed.err << run.out;
     }
+  }
+}
+
+// Results are held for a moment before they are written; a process that ends by a
+// test's signal writes them first.
+TEST(ProcessIsolationTest, AnInProcessRunEndedByATestsSignalKeepsTheResultsBeforeIt) {
+  const std::pair<const char*, int> cases[] = {
+      {"c_aborts", SIGABRT}, {"c_traps", SIGILL}, {"c_terminates", SIGTERM}};
+  for (const auto& [crash, signal_number] : cases) {
+    SCOPED_TRACE(crash);
+    std::vector<std::string> args{"--force-run-in-process", "--test-threads", "1", "--ignored", "process::crash::"};
+    for (const auto& [other, unused] : cases) {
+      if (other != crash) args.insert(args.end(), {"--skip", other});
+    }
+    const ProgramRun run = run_program(process_tests(args));
+    EXPECT_EQ(run.signal, signal_number) << run.err;
+    // Names are padded to the longest, a_passes and b_passes or the last.
+    const std::size_t longest = std::max(std::strlen("a_passes"), std::strlen(crash));
+    const auto padded = [&](std::string name) { return name + std::string(longest - name.size(), ' '); };
+    EXPECT_EQ(run.out, "\nrunning 3 tests\ntest process::crash::" + padded("a_passes") + " ... ok\n" +
+                           "test process::crash::" + padded("b_passes") + " ... ok\n" + "test process::crash::" +
+                           padded(crash) + " ... ")
+        << run.err;
   }
 }
 
