@@ -89,15 +89,23 @@ void add_cases(const CaseTestDescriptor& test, std::vector<TestEntry>& entries) 
   if (test.count == 0) fatal("`" + name + "`, defined at " + where(test) + ", has no cases: its table is empty");
   std::vector<std::pair<std::string, std::size_t>> suffixes;
   suffixes.reserve(test.count);
-  for (std::size_t i = 0; i < test.count; ++i) suffixes.emplace_back(case_suffix(test, i), i);
-  std::vector<const std::pair<std::string, std::size_t>*> sorted;
-  sorted.reserve(suffixes.size());
-  for (const auto& suffix : suffixes) sorted.push_back(&suffix);
-  std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return *a < *b; });
-  const auto twin = std::adjacent_find(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first == b->first; });
-  if (twin != sorted.end()) {
-    fatal("two cases of `" + name + "`, defined at " + where(test) + ", are named `" + name + (*twin)->first +
-          "`: cases " + std::to_string((*twin)->second) + " and " + std::to_string((*(twin + 1))->second));
+  bool numbered = test.types == nullptr;
+  for (std::size_t i = 0; i < test.count; ++i) {
+    suffixes.emplace_back(case_suffix(test, i), i);
+    numbered = numbered && test.label(test.table, i) == nullptr;
+  }
+  // Cases named by their numbers alone cannot be twins; labels and type names can.
+  if (!numbered) {
+    std::vector<const std::pair<std::string, std::size_t>*> sorted;
+    sorted.reserve(suffixes.size());
+    for (const auto& suffix : suffixes) sorted.push_back(&suffix);
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return *a < *b; });
+    const auto twin =
+        std::adjacent_find(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->first == b->first; });
+    if (twin != sorted.end()) {
+      fatal("two cases of `" + name + "`, defined at " + where(test) + ", are named `" + name + (*twin)->first +
+            "`: cases " + std::to_string((*twin)->second) + " and " + std::to_string((*(twin + 1))->second));
+    }
   }
   for (const auto& [suffix, i] : suffixes) {
     const std::string& full = case_names().emplace_back(name + suffix);
@@ -137,12 +145,22 @@ std::vector<TestEntry> read_registry() {
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;
   if (cases_begin != cases_end) {
+    std::size_t cases = 0;
+    for (const CaseTestDescriptor* test = cases_begin; test != cases_end; ++test) cases += test->count;
+    entries.reserve(entries.size() + cases);
     for (const CaseTestDescriptor* test = cases_begin; test != cases_end; ++test) add_cases(*test, entries);
-    std::stable_sort(entries.begin(), entries.end(), [](const TestEntry& a, const TestEntry& b) {
-      if (const int names = a.name.compare(b.name); names != 0) return names < 0;
-      const int files = a.file.compare(b.file);
-      return files != 0 ? files < 0 : a.line < b.line;
+    // Sorted by index, as above, so that each entry is moved once.
+    std::vector<std::size_t> merged(entries.size());
+    std::iota(merged.begin(), merged.end(), std::size_t{0});
+    std::stable_sort(merged.begin(), merged.end(), [&](std::size_t a, std::size_t b) {
+      if (const int names = entries[a].name.compare(entries[b].name); names != 0) return names < 0;
+      const int files = entries[a].file.compare(entries[b].file);
+      return files != 0 ? files < 0 : entries[a].line < entries[b].line;
     });
+    std::vector<TestEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::size_t i : merged) sorted.push_back(std::move(entries[i]));
+    entries = std::move(sorted);
   }
   const auto twin = std::adjacent_find(entries.begin(), entries.end(),
                                        [](const TestEntry& a, const TestEntry& b) { return a.name == b.name; });
