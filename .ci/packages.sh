@@ -38,6 +38,8 @@ missing_packages() {
         command -v zsh >/dev/null || echo zsh
         command -v fish >/dev/null || echo fish
         command -v pkg-config >/dev/null || echo pkgconf
+        # lintian checks the Debian package that cpack makes of the build tree.
+        command -v lintian >/dev/null || echo lintian
         # The mocking example builds against trompeloeil.
         [ -f /usr/include/trompeloeil.hpp ] || echo libtrompeloeil-cpp-dev
         # The coverage tests build a program with clang's source-based coverage and read

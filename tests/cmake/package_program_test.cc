@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,22 @@ ProgramRun build(const std::string& build, std::vector<std::string> targets = {}
   return run_command(argv);
 }
 
+// Configures the consumer example in `tree`, builds it and runs its tests through ctest,
+// expecting all six to pass; ctest's run, or nothing when a step before it failed.
+std::optional<ProgramRun> consumer_tested(const std::string& tree, const std::string& prefix,
+                                          std::vector<std::string> more = {}) {
+  const ProgramRun configured = configure(kSource + "/examples/consumer", tree, prefix, std::move(more));
+  EXPECT_TRUE(configured.exited_with(0)) << output_of(configured);
+  if (!configured.exited_with(0)) return std::nullopt;
+  const ProgramRun built = build(tree);
+  EXPECT_TRUE(built.exited_with(0)) << output_of(built);
+  if (!built.exited_with(0)) return std::nullopt;
+  ProgramRun tested = run_command({CTEST_PATH, "-j", "2"}, tree);
+  EXPECT_TRUE(tested.exited_with(0)) << output_of(tested);
+  EXPECT_NE(tested.out.find("100% tests passed, 0 tests failed out of 6\n"), std::string::npos) << tested.out;
+  return tested;
+}
+
 std::size_t count(const std::string& text, const std::string& needle) {
   std::size_t found = 0;
   for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
@@ -80,6 +97,30 @@ bool exists(const std::string& path) {
   return ::stat(path.c_str(), &info) == 0;
 }
 
+// Packs this build tree with `cpack -G DEB` into `dir`/deb and returns the package's path.
+std::string debian_package(const TempDir& dir) {
+  const std::string out = dir / "deb";
+  const ProgramRun packed = run_command({CPACK_PATH, "-G", "DEB", "-B", out}, BUILD_TREE);
+  EXPECT_TRUE(packed.exited_with(0)) << output_of(packed);
+  const std::string package = out + "/librunner-dev_" RUNNER_VERSION "_amd64.deb";
+  EXPECT_TRUE(exists(package)) << output_of(packed);
+  return package;
+}
+
+// dpkg on a scratch root of its own, its log kept there, as root or not.
+ProgramRun dpkg_in(const std::string& root, std::vector<std::string> arguments) {
+  std::vector<std::string> argv = {"/usr/bin/dpkg", "--force-not-root", "--root=" + root,
+                                   "--log=" + root + "/var/log/dpkg.log"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  RunOptions options;
+  options.program = argv.front();
+  options.argv = std::move(argv);
+  // dpkg checks that the tools it may call are on the path.
+  options.env = {"PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/sbin:/usr/sbin:/sbin", "LANG=C.UTF-8"};
+  options.timeout_seconds = 120;
+  return run_program(options);
+}
+
 }  // namespace
 
 TEST(PackageProgramTest, InstallsTheLibraryThePackageAndTheDocumentation) {
@@ -103,29 +144,17 @@ TEST(PackageProgramTest, ConsumerProjectPassesThroughCtestInParallel) {
   TempDir dir;
   const std::string prefix = install(dir);
   const std::string tree = dir / "consumer";
-  const ProgramRun configured = configure(kSource + "/examples/consumer", tree, prefix);
-  ASSERT_TRUE(configured.exited_with(0)) << output_of(configured);
-  const ProgramRun built = build(tree);
-  ASSERT_TRUE(built.exited_with(0)) << output_of(built);
-  const ProgramRun tested = run_command({CTEST_PATH, "-j", "2"}, tree);
-  EXPECT_TRUE(tested.exited_with(0)) << output_of(tested);
-  EXPECT_NE(tested.out.find("100% tests passed, 0 tests failed out of 6\n"), std::string::npos) << tested.out;
-  EXPECT_NE(tested.out.find("count::a whole book (Disabled)"), std::string::npos) << tested.out;
+  const std::optional<ProgramRun> tested = consumer_tested(tree, prefix);
+  ASSERT_TRUE(tested);
+  EXPECT_NE(tested->out.find("count::a whole book (Disabled)"), std::string::npos) << tested->out;
 }
 
 TEST(PackageProgramTest, ConsumerProjectBuildsTheHarnessAsAPartOfItself) {
   TempDir dir;
   const std::string tree = dir / "consumer";
-  const ProgramRun configured =
-      configure(kSource + "/examples/consumer", tree, dir / "no-prefix", {"-DRUNNER_SOURCE_DIR=" + kSource});
-  ASSERT_TRUE(configured.exited_with(0)) << output_of(configured);
-  const ProgramRun built = build(tree);
-  ASSERT_TRUE(built.exited_with(0)) << output_of(built);
+  ASSERT_TRUE(consumer_tested(tree, dir / "no-prefix", {"-DRUNNER_SOURCE_DIR=" + kSource}));
   // Only what the consumer needs was built: none of the harness's own tests or examples.
   EXPECT_FALSE(exists(tree + "/runner/tests")) << "the harness's test suite was configured";
-  const ProgramRun tested = run_command({CTEST_PATH, "-j", "2"}, tree);
-  EXPECT_TRUE(tested.exited_with(0)) << output_of(tested);
-  EXPECT_NE(tested.out.find("100% tests passed, 0 tests failed out of 6\n"), std::string::npos) << tested.out;
 }
 
 TEST(PackageProgramTest, PkgConfigFilesBuildATestProgram) {
@@ -246,4 +275,52 @@ TEST(PackageProgramTest, FaultyListingsFailTheBuildWithTheProgramsOutput) {
     EXPECT_NE(message.find(program), std::string::npos) << fault.fault << ":\n" << output_of(failed);
     EXPECT_NE(output_of(failed).find(fault.output), std::string::npos) << fault.fault << ":\n" << output_of(failed);
   }
+}
+
+TEST(PackageProgramTest, DebianPackageInstallsServesTheConsumerAndRemovesCleanly) {
+  TempDir dir;
+  const std::string package = debian_package(dir);
+  const std::string root = dir / "root";
+  const ProgramRun made = run_command({"/bin/mkdir", "-p", root + "/var/lib/dpkg/updates", root + "/var/lib/dpkg/info",
+                                       root + "/var/log"});
+  ASSERT_TRUE(made.exited_with(0)) << made.err;
+  dir.write("root/var/lib/dpkg/status", "");
+  // Its dependency, the compiler the archives were built with, is the machine's own.
+  const ProgramRun installed = dpkg_in(root, {"--force-depends", "-i", package});
+  ASSERT_TRUE(installed.exited_with(0)) << output_of(installed);
+  const std::string usr = root + "/usr";
+  for (const char* file :
+       {"include/runner/test.h", "lib/librunner.a", "lib/librunner_main.a", "lib/cmake/runner/runnerConfig.cmake",
+        "lib/pkgconfig/runner.pc", "lib/pkgconfig/runner_main.pc", "share/man/man1/runner.1.gz",
+        "share/bash-completion/completions/runner", "share/zsh/site-functions/_runner",
+        "share/fish/vendor_completions.d/runner.fish", "share/doc/librunner-dev/copyright",
+        "share/doc/librunner-dev/changelog.gz"}) {
+    EXPECT_TRUE(exists(usr + "/" + file)) << file;
+  }
+  // The archives come without debug information, whatever the build tree was built with.
+  const ProgramRun sections = run_command({"/usr/bin/readelf", "-S", "-W", usr + "/lib/librunner.a"});
+  ASSERT_TRUE(sections.exited_with(0)) << sections.err;
+  EXPECT_NE(sections.out.find(" .text"), std::string::npos);
+  EXPECT_EQ(sections.out.find(".debug_info"), std::string::npos);
+
+  const std::string tree = dir / "consumer";
+  ASSERT_TRUE(consumer_tested(tree, usr));
+
+  const ProgramRun removed = dpkg_in(root, {"-r", "librunner-dev"});
+  ASSERT_TRUE(removed.exited_with(0)) << output_of(removed);
+  // Nothing is left but dpkg's own records.
+  const ProgramRun left = run_command({"/usr/bin/find", root, "-mindepth", "1", "-not", "-path", root + "/var*"});
+  EXPECT_TRUE(left.exited_with(0)) << left.err;
+  EXPECT_EQ(left.out, "");
+  const ProgramRun status = dpkg_in(root, {"-s", "librunner-dev"});
+  EXPECT_FALSE(status.exited_with(0)) << status.out;
+}
+
+TEST(PackageProgramTest, DebianPackagePassesLintian) {
+  ASSERT_TRUE(tool_installed("/usr/bin/lintian", "lintian"));
+  TempDir dir;
+  const std::string package = debian_package(dir);
+  const ProgramRun checked = run_command({"/usr/bin/lintian", "--fail-on", "error", package});
+  EXPECT_TRUE(checked.exited_with(0)) << output_of(checked);
+  EXPECT_EQ(checked.out.find("E: "), std::string::npos) << checked.out;
 }
