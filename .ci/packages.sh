@@ -42,6 +42,8 @@ missing_packages() {
         command -v lintian >/dev/null || echo lintian
         # The mocking example builds against trompeloeil.
         [ -f /usr/include/trompeloeil.hpp ] || echo libtrompeloeil-cpp-dev
+        # bench/compile_run.sh sets our header's compile cost against doctest's.
+        [ -f /usr/include/doctest/doctest.h ] || echo doctest-dev
         # The coverage tests build a program with clang's source-based coverage and read
         # both its profile and gcov's data (jq above).
         command -v clang++-14 >/dev/null || echo clang-14

@@ -9,12 +9,11 @@
 //
 // Without --bench the body runs once, as a plain test.
 
-#include <algorithm>
-#include <chrono>
+// Every test file includes this through <runner/test.h>: it keeps to headers that cost
+// the compiler next to nothing, and the clock is read in the library.
 #include <cstdint>
+#include <new>
 #include <type_traits>
-#include <utility>
-#include <vector>
 
 namespace runner {
 
@@ -46,7 +45,7 @@ class Bencher {
   void iter(Body&& body) {
     measure(&body, [](void* context, std::uint64_t iterations) -> std::uint64_t {
       auto& run = *static_cast<std::remove_reference_t<Body>*>(context);
-      const auto start = std::chrono::steady_clock::now();
+      const std::uint64_t start = now();
       for (std::uint64_t i = 0; i < iterations; ++i) {
         if constexpr (std::is_void_v<decltype(run())>) {
           run();
@@ -74,27 +73,28 @@ class Bencher {
       constexpr std::uint64_t kLargestBatch = 1024;
       auto& [make, run] = *static_cast<Pair*>(context);
       using Input = decltype(make());
-      std::vector<Input> inputs;
+      Inputs<Input> inputs;
       std::uint64_t total = 0;
       std::uint64_t batch_limit = 1;
       for (std::uint64_t done = 0; done < iterations;) {
-        const std::uint64_t batch = std::min(iterations - done, batch_limit);
-        inputs.clear();
-        const auto made = std::chrono::steady_clock::now();
-        for (std::uint64_t i = 0; i < batch; ++i) inputs.push_back(make());
-        const std::uint64_t setup_time = elapsed_since(made);
-        const auto start = std::chrono::steady_clock::now();
-        for (Input& input : inputs) {
-          if constexpr (std::is_void_v<decltype(run(std::move(input)))>) {
-            run(std::move(input));
+        const std::uint64_t batch = iterations - done < batch_limit ? iterations - done : batch_limit;
+        inputs.reset(batch);
+        const std::uint64_t made = now();
+        while (inputs.count < batch) inputs.add(make);
+        const std::uint64_t setup_time = now() - made;
+        const std::uint64_t start = now();
+        for (std::uint64_t i = 0; i < batch; ++i) {
+          Input& input = inputs.at(i);
+          if constexpr (std::is_void_v<decltype(run(static_cast<Input&&>(input)))>) {
+            run(static_cast<Input&&>(input));
           } else {
-            do_not_optimize(run(std::move(input)));
+            do_not_optimize(run(static_cast<Input&&>(input)));
           }
         }
-        total += elapsed_since(start);
+        total += now() - start;
         done += batch;
-        batch_limit = std::clamp<std::uint64_t>(batch * kSetupPerBatch / std::max<std::uint64_t>(setup_time, 1), 1,
-                                                kLargestBatch);
+        const std::uint64_t limit = batch * kSetupPerBatch / (setup_time > 0 ? setup_time : 1);
+        batch_limit = limit < 1 ? 1 : limit > kLargestBatch ? kLargestBatch : limit;
       }
       return total;
     });
@@ -108,11 +108,47 @@ class Bencher {
   Bencher() = default;
   void measure(void* context, Loop loop);
 
-  static std::uint64_t elapsed_since(std::chrono::steady_clock::time_point start) {
-    return static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start)
-            .count());
-  }
+  // Nanoseconds on the monotonic clock.
+  static std::uint64_t now();
+  static std::uint64_t elapsed_since(std::uint64_t start) { return now() - start; }
+
+  // A batch of set-up results, made in place, destroyed before the next batch is made
+  // (outside the timing) and when the loop ends.
+  template <typename Input>
+  struct Inputs {
+    Input* items = nullptr;
+    std::uint64_t count = 0;
+    std::uint64_t capacity = 0;
+
+    Inputs() = default;
+    Inputs(const Inputs&) = delete;
+    Inputs& operator=(const Inputs&) = delete;
+    ~Inputs() {
+      clear();
+      release();
+    }
+    void clear() {
+      for (; count > 0; --count) items[count - 1].~Input();
+    }
+    void release() {
+      if (items != nullptr) ::operator delete(static_cast<void*>(items), std::align_val_t{alignof(Input)});
+      items = nullptr;
+      capacity = 0;
+    }
+    void reset(std::uint64_t size) {
+      clear();
+      if (size <= capacity) return;
+      release();
+      items = static_cast<Input*>(::operator new(size * sizeof(Input), std::align_val_t{alignof(Input)}));
+      capacity = size;
+    }
+    template <typename Make>
+    void add(Make& make) {
+      ::new (static_cast<void*>(items + count)) Input(make());
+      ++count;
+    }
+    Input& at(std::uint64_t i) { return items[i]; }
+  };
 
   bool measuring_ = false;
   bool measured_ = false;

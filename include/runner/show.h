@@ -11,8 +11,11 @@
 //   2                                                  an enumeration without operator<<
 //
 // Anything else goes through operator<< when the type has one, and shows as {?} when it
-// has none. Ranges show their first 32 elements. Another way to show a type, even a
-// library's, without an operator<< in its namespace: specialise runner::Show.
+// has none. This header does not include <ostream> (it costs every test file time): a
+// type written only through a conversion to a number or a pointer is streamed where the
+// file includes <ostream>, and shows as {?} where it does not. Ranges show their first
+// 32 elements. Another way to show a type, even a library's, without an operator<< in its
+// namespace: specialise runner::Show.
 //
 //   template <>
 //   struct runner::Show<Money> {
@@ -24,8 +27,7 @@
 // parameter with std::enable_if_t). Declare it before the check that shows the type.
 
 #include <cstddef>
-#include <iterator>
-#include <ostream>
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <type_traits>

@@ -3,6 +3,7 @@
 #include <runner/bench.h>
 
 #include "exec/bench_statistics.h"
+#include "common/elapsed.h"
 #include "exec/bencher_access.h"
 
 namespace runner::detail {
@@ -18,6 +19,8 @@ struct BencherAccess {
 };
 
 }  // namespace runner::detail
+
+std::uint64_t runner::Bencher::now() { return monotonic_nanoseconds(); }
 
 void runner::Bencher::measure(void* context, Loop loop) {
   if (!measuring_) {
