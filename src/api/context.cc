@@ -2,6 +2,7 @@
 
 #include <runner/context.h>
 
+#include <cctype>
 #include <vector>
 
 #include "api/context.h"
@@ -15,9 +16,12 @@ namespace {
 thread_local bool describing = false;
 
 // The next argument of a macro's argument text: up to the first comma outside brackets,
-// quotes and character literals, without the spaces around it.
-std::string_view next_name(std::string_view& names) {
+// quotes and character literals (and angle brackets as `angles` says), without the
+// spaces around it.
+enum class Angles { None, AfterAName, All };
+std::string_view next_name(std::string_view& names, Angles angles) {
   int depth = 0;
+  int angle_depth = 0;
   char quote = 0;
   std::size_t end = 0;
   for (; end < names.size(); ++end) {
@@ -34,7 +38,13 @@ std::string_view next_name(std::string_view& names) {
       ++depth;
     } else if (c == ')' || c == ']' || c == '}') {
       --depth;
-    } else if (c == ',' && depth == 0) {
+    } else if (c == '<' && (angles == Angles::All ||
+                            (angles == Angles::AfterAName && end > 0 &&
+                             (std::isalnum(static_cast<unsigned char>(names[end - 1])) != 0 || names[end - 1] == '_')))) {
+      ++angle_depth;
+    } else if (angles != Angles::None && c == '>' && angle_depth > 0) {
+      --angle_depth;
+    } else if (c == ',' && depth == 0 && angle_depth == 0) {
       break;
     }
   }
@@ -45,13 +55,27 @@ std::string_view next_name(std::string_view& names) {
   return name;
 }
 
+std::vector<std::string_view> split_names(std::string_view names, Angles angles) {
+  std::vector<std::string_view> split;
+  while (!names.empty()) split.push_back(next_name(names, angles));
+  return split;
+}
+
 }  // namespace
 
 void describe_captures(std::string_view names, const std::string* values, std::size_t count,
                        std::string& out) {
+  // A comma between angle brackets may be a template's (std::pair<int, int>{}) or a
+  // comparison's (a < b, c > d): the first reading that gives as many names as values
+  // wins, a template's bracket being written right after its name.
+  std::vector<std::string_view> split;
+  for (const Angles angles : {Angles::None, Angles::AfterAName, Angles::All}) {
+    split = split_names(names, angles);
+    if (split.size() == count) break;
+  }
   for (std::size_t i = 0; i < count; ++i) {
     out += "  capture: ";
-    out += next_name(names);
+    out += i < split.size() ? split[i] : std::string_view("?");
     out += " = ";
     out += values[i];
     out += '\n';

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "api/failure_of.h"
@@ -48,6 +49,14 @@ TEST(ContextTest, EachMacroAddsItsLinesOutermostFirst) {
        },
        "bad\n  capture: width = 2\n  capture: cells[1] = \"b, c\"\n"
        "  capture: std::max(1, 2) = 2\n  capture: ',' = ','"},
+      // Commas inside a template's arguments, and a comparison's angle brackets.
+      {[] {
+         const int a = 1;
+         const int b = 2;
+         RUNNER_CAPTURE(std::pair<int, int>(4, 5).first, a < b, b > a);
+         RUNNER_FAIL_CHECK("bad");
+       },
+       "bad\n  capture: std::pair<int, int>(4, 5).first = 4\n  capture: a < b = true\n  capture: b > a = true"},
       {[] {
          RUNNER_INFO("outer");
          {
@@ -57,9 +66,9 @@ TEST(ContextTest, EachMacroAddsItsLinesOutermostFirst) {
          RUNNER_CHECK(1 == 2);
        },
        "CHECK(n > 0) failed\n  values: -1 > 0\n  info: outer\n"
-       "  trace: tests/api/context_test.cc:54: called with -1\n"
+       "  trace: tests/api/context_test.cc:63: called with -1\n"
        // Out of the trace's scope, only the outer message is left.
-       "tests/api/context_test.cc:57: CHECK(1 == 2) failed\n  values: 1 == 2\n  info: outer"},
+       "tests/api/context_test.cc:66: CHECK(1 == 2) failed\n  values: 1 == 2\n  info: outer"},
       // The hook for other code reports with the context too.
       {[] {
          RUNNER_INFO("mock");
@@ -92,5 +101,5 @@ TEST(ContextTest, AFailureWhileDescribingTheContextDoesNotDescribeItAgain) {
               }());
               RUNNER_FAIL_CHECK("outer");
             }),
-            "inner\ntests/api/context_test.cc:93: outer\n  info: shown once\n  info: then this");
+            "inner\ntests/api/context_test.cc:102: outer\n  info: shown once\n  info: then this");
 }
