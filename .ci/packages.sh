@@ -49,7 +49,14 @@ missing_packages() {
         command -v clang++-14 >/dev/null || echo clang-14
         compgen -G '/usr/lib/llvm-14/lib/clang/*/lib/linux/libclang_rt.profile-x86_64.a' >/dev/null ||
           echo libclang-rt-14-dev
-        command -v llvm-profdata-14 >/dev/null || echo llvm-14 ;;
+        command -v llvm-profdata-14 >/dev/null || echo llvm-14
+        # The Bazel example runs offline on Debian's Bazel and the rule sets it would
+        # otherwise download.
+        command -v bazel >/dev/null || echo bazel-bootstrap
+        [ -d /usr/share/bazel/rules/cc ] || echo bazel-rules-cc
+        [ -d /usr/share/bazel/rules/java ] || echo bazel-rules-java
+        [ -d /usr/share/bazel/tools/platforms ] || echo bazel-platforms
+        [ -d /usr/share/bazel/tools/skylib ] || echo bazel-skylib ;;
       memcheck)
         command -v valgrind >/dev/null || echo valgrind ;;
       fuzz)

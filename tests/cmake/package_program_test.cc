@@ -12,30 +12,11 @@
 #include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "support/tools.h"
+#include "scratch_install.h"
 
 namespace {
 
 const std::string kSource = SOURCE_TREE;
-
-ProgramRun run_command(std::vector<std::string> argv, const std::string& cwd = "") {
-  RunOptions options;
-  options.program = argv.front();
-  options.argv = std::move(argv);
-  options.env = {"PATH=/usr/local/bin:/usr/bin:/bin", "LANG=C.UTF-8"};
-  options.cwd = cwd;
-  options.timeout_seconds = 600;
-  return run_program(options);
-}
-
-std::string output_of(const ProgramRun& run) { return run.out + run.err; }
-
-// Installs this build tree under `dir`/prefix and returns the prefix.
-std::string install(const TempDir& dir) {
-  const std::string prefix = dir / "prefix";
-  const ProgramRun installed = run_command({CMAKE_PATH, "--install", BUILD_TREE, "--prefix", prefix});
-  EXPECT_TRUE(installed.exited_with(0)) << output_of(installed);
-  return prefix;
-}
 
 ProgramRun configure(const std::string& source, const std::string& build, const std::string& prefix,
                      std::vector<std::string> more = {}) {
@@ -74,21 +55,6 @@ std::optional<ProgramRun> consumer_tested(const std::string& tree, const std::st
 std::size_t count(const std::string& text, const std::string& needle) {
   std::size_t found = 0;
   for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++found;
-  return found;
-}
-
-// The words of a command-line fragment such as pkg-config prints.
-std::vector<std::string> words(const std::string& text) {
-  std::vector<std::string> found;
-  std::string word;
-  for (const char c : text + " ") {
-    if (c != ' ' && c != '\n') {
-      word += c;
-    } else if (!word.empty()) {
-      found.push_back(word);
-      word.clear();
-    }
-  }
   return found;
 }
 
