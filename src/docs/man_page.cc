@@ -75,6 +75,13 @@ Created, or its time updated, when a run starts: the sign that the run keeps to 
 .B XML_OUTPUT_FILE
 The run's JUnit document is also written to this file.
 .TP
+.B TEST_PREMATURE_EXIT_FILE
+Created when a run starts and removed when it ends: left behind only by a process that
+died on the way.
+.TP
+.B TESTBRIDGE_TEST_ONLY
+A name filter, as one given on the command line (Bazel's \-\-test_filter).
+.TP
 .B RUNNER_BACKTRACE
 Set to \fB1\fR for a backtrace with fatal-error reports.
 .PP

@@ -11,6 +11,7 @@
 #include "common/elapsed.h"
 #include "common/fatal.h"
 #include "common/output.h"
+#include "entry/premature_exit_file.h"
 #include "entry/shard_status_file.h"
 #include "exec/capture_hooks.h"
 #include "exec/executor.h"
@@ -25,6 +26,7 @@
 #include "report/run_summary.h"
 #include "report/xml_output_file.h"
 #include "settings/shard.h"
+#include "settings/bridge_filter.h"
 #include "settings/tag_selection.h"
 #include "settings/test_selection.h"
 #include "settings/thread_count.h"
@@ -81,6 +83,9 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   // Selecting is pure; done first, the names it keeps set the width of result lines.
   std::vector<TestEntry> selected = select_tests(settings, entries);
   if (const std::optional<TagExpression> tags = env_tags(environment)) keep_tagged(selected, *tags);
+  if (const std::optional<std::string_view> filter = env_bridge_filter(environment)) {
+    keep_bridge_filtered(selected, *filter);
+  }
   // Tests of other shards count as filtered out.
   if (const std::optional<Shard> shard = env_shard(environment)) keep_shard(selected, *shard);
   if (!settings.run_benchmarks) benchmarks_as_tests(selected);
@@ -97,6 +102,8 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   std::unique_ptr<ReportWriter> writer = make_run_writer(settings, std::move(sink), inputs);
   if (auto added = add_xml_output_file(writer, environment); !added) return io_failure(added.error());
   if (auto touched = touch_shard_status_file(environment); !touched) return io_failure(touched.error());
+  IoResult<PrematureExitFile> under_way = PrematureExitFile::create(environment);
+  if (!under_way) return io_failure(under_way.error());
 
   std::unique_ptr<Output> log;
   if (settings.log_file) {

@@ -3,6 +3,9 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -153,10 +156,50 @@ TEST(ShardingProgramTest, ReportFilesThatCannotBeCreatedFailLikeTheLogFile) {
   TempDir dir;
   const std::string missing = dir / "no-such-dir/file";
   const std::string not_found = "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }";
-  for (const std::string variable : {"XML_OUTPUT_FILE", "TEST_SHARD_STATUS_FILE"}) {
+  for (const std::string variable : {"XML_OUTPUT_FILE", "TEST_SHARD_STATUS_FILE", "TEST_PREMATURE_EXIT_FILE"}) {
     const ProgramRun run = run_demo({}, {variable + "=" + missing});
     EXPECT_TRUE(run.exited_with(101)) << variable;
     EXPECT_EQ(run.out, "") << variable;
     EXPECT_EQ(run.err, "error: io error when listing tests: " + not_found + "\n") << variable;
+  }
+}
+
+// Bazel's --test_filter arrives as TESTBRIDGE_TEST_ONLY and selects as a name filter on
+// the command line does.
+TEST(ShardingProgramTest, TheBuildSystemsFilterSelectsAsANameFilterDoes) {
+  const ProgramRun by_option = run_demo({"arithmetic::"}, {});
+  const ProgramRun by_variable = run_demo({}, {"TESTBRIDGE_TEST_ONLY=arithmetic::"});
+  EXPECT_TRUE(by_variable.exited_with(by_option.status)) << by_variable.err;
+  EXPECT_NE(by_option.out.find("filtered out"), std::string::npos);
+  EXPECT_EQ(mask_elapsed(by_variable.out), mask_elapsed(by_option.out));
+  // Empty, it filters nothing.
+  EXPECT_EQ(results(run_demo({}, {"TESTBRIDGE_TEST_ONLY="}).out), results(run_demo({}, {}).out));
+}
+
+// TEST_PREMATURE_EXIT_FILE is there while a run is under way: a run that ends, passing or
+// failing, removes it; one whose process dies leaves it as evidence.
+TEST(ShardingProgramTest, ThePrematureExitFileIsLeftOnlyByARunThatDies) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    int signal;
+    bool left;
+  };
+  const Case cases[] = {
+      {{"arithmetic::adds", "--exact"}, 0, 0, false},
+      {{"crash::aborts", "--exact"}, 101, 0, false},
+      {{"-Z", "unstable-options", "--force-run-in-process", "crash::aborts", "--exact"}, -1, SIGABRT, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back() + (c.left ? ", in-process" : ""));
+    TempDir dir;
+    const std::string file = dir / "premature";
+    const ProgramRun run = run_demo(c.args, {"TEST_PREMATURE_EXIT_FILE=" + file});
+    if (c.signal != 0) {
+      EXPECT_EQ(run.signal, c.signal) << run.err;
+    } else {
+      EXPECT_TRUE(run.exited_with(c.status)) << run.err;
+    }
+    EXPECT_EQ(::access(file.c_str(), F_OK) == 0, c.left);
   }
 }
