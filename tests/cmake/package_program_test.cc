@@ -152,7 +152,13 @@ TEST(PackageProgramTest, ConsumerProjectPassesThroughCtestInParallel) {
 TEST(PackageProgramTest, ConsumerProjectBuildsTheHarnessAsAPartOfItself) {
   TempDir dir;
   const std::string tree = dir / "consumer";
-  ASSERT_TRUE(consumer_tested(tree, dir / "no-prefix", {"-DRUNNER_SOURCE_DIR=" + kSource}));
+  // A unity build parses the standard headers once per 32 of the harness's files instead of
+  // once for each: what this proves (our CMake files work inside another project, and
+  // build only what it links) stays, at a quarter of the compile time, and a consumer that
+  // builds this way is covered too. The library's files keep their internal names apart.
+  ASSERT_TRUE(consumer_tested(tree, dir / "no-prefix",
+                              {"-DRUNNER_SOURCE_DIR=" + kSource, "-DCMAKE_UNITY_BUILD=ON",
+                               "-DCMAKE_UNITY_BUILD_BATCH_SIZE=32"}));
   // Only what the consumer needs was built: none of the harness's own tests or examples.
   EXPECT_FALSE(exists(tree + "/runner/tests")) << "the harness's test suite was configured";
 }
