@@ -330,3 +330,22 @@ TEST(PackageProgramTest, DebianPackagePassesLintian) {
   EXPECT_TRUE(checked.exited_with(0)) << output_of(checked);
   EXPECT_EQ(checked.out.find("E: "), std::string::npos) << checked.out;
 }
+
+TEST(PackageProgramTest, InstallPresetBuildsOnlyTheOptimisedLibraryWithoutGoogleTest) {
+  TempDir dir;
+  const std::string tree = dir / "install";
+  const ProgramRun configured = run_command(
+      {CMAKE_PATH, "--preset", "install", "-B", tree, "-DCMAKE_MAKE_PROGRAM=" NINJA_PATH,
+       "-DCMAKE_CXX_COMPILER=" CXX_PATH, "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"},
+      kSource);
+  ASSERT_TRUE(configured.exited_with(0)) << output_of(configured);
+  const ProgramRun commands = run_command({NINJA_PATH, "-C", tree, "-t", "commands", "all"});
+  ASSERT_TRUE(commands.exited_with(0)) << output_of(commands);
+  for (const char* built : {"src/librunner.a", "src/librunner_main.a", "generate_docs"}) {
+    EXPECT_NE(commands.out.find(built), std::string::npos) << built << " is not built:\n" << commands.out;
+  }
+  for (const char* left_out : {"/tests/", "/examples/", "src/entry/main.cc", " -g "}) {
+    EXPECT_EQ(commands.out.find(left_out), std::string::npos) << left_out << " is built:\n" << commands.out;
+  }
+  EXPECT_NE(commands.out.find(" -O3 "), std::string::npos) << commands.out;
+}
