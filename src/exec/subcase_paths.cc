@@ -3,14 +3,14 @@
 #include <exception>
 
 namespace {
-thread_local SubcasePaths* t_current = nullptr;
+thread_local SubcasePaths* t_innermost = nullptr;
 }
 
-SubcasePaths::SubcasePaths() : outer_(t_current) { t_current = this; }
+SubcasePaths::SubcasePaths() : outer_(t_innermost) { t_innermost = this; }
 
-SubcasePaths::~SubcasePaths() { t_current = outer_; }
+SubcasePaths::~SubcasePaths() { t_innermost = outer_; }
 
-SubcasePaths* SubcasePaths::current() { return t_current; }
+SubcasePaths* SubcasePaths::current() { return t_innermost; }
 
 void SubcasePaths::begin_pass() {
   stack_.clear();

@@ -4,7 +4,7 @@
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
+std::string_view between_spaces(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
@@ -15,7 +15,7 @@ template <typename Each>
 void split(std::string_view text, std::string_view separators, Each each) {
   while (!text.empty()) {
     const std::size_t end = std::min(text.find_first_of(separators), text.size());
-    if (const std::string_view piece = trimmed(text.substr(0, end)); !piece.empty()) each(piece);
+    if (const std::string_view piece = between_spaces(text.substr(0, end)); !piece.empty()) each(piece);
     text.remove_prefix(std::min(end + 1, text.size()));
   }
 }
@@ -32,7 +32,7 @@ TagExpression parse_tag_expression(std::string_view text) {
   TagExpression expression;
   split(text, ",", [&](std::string_view term) {
     if (term.front() == '!') {
-      if (const std::string_view tag = trimmed(term.substr(1)); !tag.empty()) expression.ruled_out.emplace_back(tag);
+      if (const std::string_view tag = between_spaces(term.substr(1)); !tag.empty()) expression.ruled_out.emplace_back(tag);
       return;
     }
     std::vector<std::string> all;

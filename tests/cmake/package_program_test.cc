@@ -118,7 +118,13 @@ TEST(PackageProgramTest, ConsumerProjectPassesThroughCtestInParallel) {
 TEST(PackageProgramTest, ConsumerProjectBuildsTheHarnessAsAPartOfItself) {
   TempDir dir;
   const std::string tree = dir / "consumer";
-  ASSERT_TRUE(consumer_tested(tree, dir / "no-prefix", {"-DRUNNER_SOURCE_DIR=" + kSource}));
+  // A unity build parses the standard headers once per 32 of the harness's files instead of
+  // once for each: what this proves (our CMake files work inside another project, and
+  // build only what it links) stays, at a quarter of the compile time, and a consumer that
+  // builds this way is covered too. The library's files keep their internal names apart.
+  ASSERT_TRUE(consumer_tested(tree, dir / "no-prefix",
+                              {"-DRUNNER_SOURCE_DIR=" + kSource, "-DCMAKE_UNITY_BUILD=ON",
+                               "-DCMAKE_UNITY_BUILD_BATCH_SIZE=32"}));
   // Only what the consumer needs was built: none of the harness's own tests or examples.
   EXPECT_FALSE(exists(tree + "/runner/tests")) << "the harness's test suite was configured";
 }
@@ -289,4 +295,23 @@ TEST(PackageProgramTest, DebianPackagePassesLintian) {
   const ProgramRun checked = run_command({"/usr/bin/lintian", "--fail-on", "error", package});
   EXPECT_TRUE(checked.exited_with(0)) << output_of(checked);
   EXPECT_EQ(checked.out.find("E: "), std::string::npos) << checked.out;
+}
+
+TEST(PackageProgramTest, InstallPresetBuildsOnlyTheOptimisedLibraryWithoutGoogleTest) {
+  TempDir dir;
+  const std::string tree = dir / "install";
+  const ProgramRun configured = run_command(
+      {CMAKE_PATH, "--preset", "install", "-B", tree, "-DCMAKE_MAKE_PROGRAM=" NINJA_PATH,
+       "-DCMAKE_CXX_COMPILER=" CXX_PATH, "-DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON"},
+      kSource);
+  ASSERT_TRUE(configured.exited_with(0)) << output_of(configured);
+  const ProgramRun commands = run_command({NINJA_PATH, "-C", tree, "-t", "commands", "all"});
+  ASSERT_TRUE(commands.exited_with(0)) << output_of(commands);
+  for (const char* built : {"src/librunner.a", "src/librunner_main.a", "generate_docs"}) {
+    EXPECT_NE(commands.out.find(built), std::string::npos) << built << " is not built:\n" << commands.out;
+  }
+  for (const char* left_out : {"/tests/", "/examples/", "src/entry/main.cc", " -g "}) {
+    EXPECT_EQ(commands.out.find(left_out), std::string::npos) << left_out << " is built:\n" << commands.out;
+  }
+  EXPECT_NE(commands.out.find(" -O3 "), std::string::npos) << commands.out;
 }

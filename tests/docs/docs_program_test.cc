@@ -98,11 +98,14 @@ TEST(DocsProgramTest, FishCompletesEveryOptionAndItsValues) {
       {"runner --color ", {"auto", "always", "never"}},
       {"runner --format=", {"--format=pretty", "--format=terse", "--format=json", "--format=junit"}},
       {"runner -Z ", {"unstable-options"}},
+      // A test program of another name, registered as the README says.
+      {"my_tests --format=", {"--format=pretty", "--format=terse", "--format=json", "--format=junit"}},
   };
   for (const auto& [line, expected] : cases) {
-    const ProgramRun completed = run_tool(
-        "/usr/bin/fish", {"fish", "--no-config", "-c",
-                          "source '" + kDocs + "/runner.fish'; complete --do-complete='" + line + "'"});
+    const ProgramRun completed =
+        run_tool("/usr/bin/fish", {"fish", "--no-config", "-c",
+                                   "source '" + kDocs + "/runner.fish'; complete -c my_tests --wraps runner; "
+                                   "complete --do-complete='" + line + "'"});
     EXPECT_TRUE(completed.exited_with(0)) << completed.err;
     std::set<std::string> candidates;
     for (const std::string& candidate : lines_of(completed.out)) {
@@ -125,6 +128,10 @@ TEST(DocsProgramTest, ZshCompletesEveryOptionAndItsValues) {
       // A flag is offered once; --skip as often as it is given.
       {"runner --list --li", {}},
       {"runner --skip a --sk", {"--skip"}},
+      // A test program of another name, registered (zsh_complete.zsh) as the README says,
+      // run by its path; one not registered gets nothing.
+      {"./build/my_tests --co", {"--color"}},
+      {"other_tests --co", {}},
   };
   TempDir dir;
   const std::string out = dir / "candidates";

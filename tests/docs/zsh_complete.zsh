@@ -7,6 +7,8 @@ dir=$1 out=$2
 shift 2
 zpty completing zsh -f -i
 zpty -w completing "fpath=(${(q)dir} \$fpath); autoload -Uz compinit; compinit -u -D"
+# A test program of another name, registered as the README says.
+zpty -w completing "compdef _runner my_tests"
 zpty -w completing "_capture() { compadd() { local -a m; builtin compadd -O m \"\$@\"; print -rl -- \$m >> ${(q)out}; builtin compadd \"\$@\" }; _main_complete; unfunction compadd; print -r -- '<end>' >> ${(q)out} }"
 zpty -w completing "zle -C capture complete-word _capture; bindkey '^T' capture"
 done=0
