@@ -76,6 +76,11 @@ many = {f: [write(src / f / f"tests_{i}.cc", source(f, i, TESTS_PER_FILE)) for i
         for f in FRAMEWORKS}
 doctest_main = write(src / "doctest_main.cc", "#define DOCTEST_CONFIG_IMPLEMENT_WITH_MAIN\n#include <doctest/doctest.h>\n")
 
+# ------------------------------------------------------------------ figures
+def median(values: list[float]) -> float:
+    return statistics.median(values)
+
+
 # ------------------------------------------------------------------ the include
 # Rounds go through every file in turn, so load from elsewhere falls on all alike.
 print(f"== include cost: {INCLUDE_RUNS} rounds", file=sys.stderr)
@@ -86,16 +91,14 @@ for _ in range(INCLUDE_RUNS):
                 [(f"{f} header + 1 test", one_test[f]) for f in FRAMEWORKS]:
             include_times.setdefault((standard, name), []).append(cpu_seconds(compile_command(path, standard)))
 
-# ------------------------------------------------------------------ 10,000 tests
-print(f"== {FILES} files of {TESTS_PER_FILE} tests per framework, once each (C++17)", file=sys.stderr)
-objects: dict[str, list[str]] = {}
-many_times: dict[str, list[float]] = {}
-for index in range(FILES):
-    for f in FRAMEWORKS:
-        obj = str(work / "obj" / f / f"tests_{index}.o")
-        Path(obj).parent.mkdir(parents=True, exist_ok=True)
-        many_times.setdefault(f, []).append(cpu_seconds(compile_command(many[f][index], "c++17", obj)))
-        objects.setdefault(f, []).append(obj)
+print("Compiler time, user CPU seconds at -O2, median of", INCLUDE_RUNS, "rounds:\n")
+print("| file | " + " | ".join(STANDARDS) + " |")
+print("|---|" + "---:|" * len(STANDARDS))
+names = sorted({name for _, name in include_times}, key=lambda n: (n != "empty file", n))
+for name in names:
+    print(f"| {name} | " + " | ".join(f"{median(include_times[(s, name)]):.3f}" for s in STANDARDS) + " |")
+
+sys.stdout.flush()
 
 # ------------------------------------------------------------------ programs
 bin_dir = work / "bin"
@@ -110,9 +113,6 @@ def build(framework: str, name: str, inputs: list[str]) -> Path:
                  str(program), *link_flags[framework], "-pthread"])
     return program
 
-
-four = {f: build(f, "four", [str(four_tests[f])]) for f in ["ours", "gtest"]}
-large = {f: build(f, "10000", objects[f]) for f in ["ours", "gtest"]}
 
 home = os.environ.get("HOME", "/root")
 clean_env = {"PATH": "/usr/bin:/bin", "HOME": home}
@@ -139,24 +139,24 @@ def paired(ours: list[str], theirs: list[str]) -> tuple[float, float, float]:
 
 
 print(f"== start-up: {PAIRS} pairs each", file=sys.stderr)
-startup = [
-    ("four tests, whole run", paired([str(four["ours"])], [str(four["gtest"])])),
-    ("10,000 tests, one by name",
-     paired([str(large["ours"]), "--exact", "group_0::test_0"],
-            [str(large["gtest"]), "--gtest_filter=group_0.test_0"])),
-]
+four = {f: build(f, "four", [str(four_tests[f])]) for f in ["ours", "gtest"]}
+startup = [("four tests, whole run", paired([str(four["ours"])], [str(four["gtest"])]))]
+print(f"\nStart-up against GoogleTest, wall time, {PAIRS} paired runs (median):\n")
+print("| program | ours ms | GoogleTest ms | ours / GoogleTest |")
+print("|---|---:|---:|---:|")
+for name, (a, b, ratio) in startup:
+    print(f"| {name} | {a * 1000:.2f} | {b * 1000:.2f} | {ratio:.2f} |", flush=True)
 
-# ------------------------------------------------------------------ report
-def median(values: list[float]) -> float:
-    return statistics.median(values)
-
-
-print("Compiler time, user CPU seconds at -O2, median of", INCLUDE_RUNS, "rounds:\n")
-print("| file | " + " | ".join(STANDARDS) + " |")
-print("|---|" + "---:|" * len(STANDARDS))
-names = sorted({name for _, name in include_times}, key=lambda n: (n != "empty file", n))
-for name in names:
-    print(f"| {name} | " + " | ".join(f"{median(include_times[(s, name)]):.3f}" for s in STANDARDS) + " |")
+# ------------------------------------------------------------------ 10,000 tests
+print(f"== {FILES} files of {TESTS_PER_FILE} tests per framework, once each (C++17)", file=sys.stderr)
+objects: dict[str, list[str]] = {}
+many_times: dict[str, list[float]] = {}
+for index in range(FILES):
+    for f in FRAMEWORKS:
+        obj = str(work / "obj" / f / f"tests_{index}.o")
+        Path(obj).parent.mkdir(parents=True, exist_ok=True)
+        many_times.setdefault(f, []).append(cpu_seconds(compile_command(many[f][index], "c++17", obj)))
+        objects.setdefault(f, []).append(obj)
 
 print(f"\n{FILES} files of {TESTS_PER_FILE} tests each, C++17, -O2, each compiled once:\n")
 print("| framework | all 10 files, s | per 1,000 tests beyond the header, s |")
@@ -166,8 +166,14 @@ for f in FRAMEWORKS:
     total = sum(many_times[f])
     print(f"| {f} | {total:.2f} | {(total - FILES * header) / (FILES * TESTS_PER_FILE / 1000):.2f} |")
 
+sys.stdout.flush()
+
+large = {f: build(f, "10000", objects[f]) for f in ["ours", "gtest"]}
+startup = [("10,000 tests, one by name",
+            paired([str(large["ours"]), "--exact", "group_0::test_0"],
+                   [str(large["gtest"]), "--gtest_filter=group_0.test_0"]))]
 print(f"\nStart-up against GoogleTest, wall time, {PAIRS} paired runs (median):\n")
 print("| program | ours ms | GoogleTest ms | ours / GoogleTest |")
 print("|---|---:|---:|---:|")
 for name, (a, b, ratio) in startup:
-    print(f"| {name} | {a * 1000:.2f} | {b * 1000:.2f} | {ratio:.2f} |")
+    print(f"| {name} | {a * 1000:.2f} | {b * 1000:.2f} | {ratio:.2f} |", flush=True)

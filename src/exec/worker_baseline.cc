@@ -14,6 +14,9 @@ extern char** environ;
 
 namespace {
 
+// The one baseline of this worker process.
+WorkerBaseline* g_baseline = nullptr;
+
 std::vector<char*> environment_entries() {
   std::vector<char*> entries;
   if (environ != nullptr) {
@@ -38,7 +41,8 @@ WorkerBaseline::WorkerBaseline(int output)
     : output_(output),
       null_fd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
       directory_fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
-  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &dispositions_[number]);
+  g_baseline = this;
+  before_first_signal_change(&WorkerBaseline::read_dispositions);
   for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
                            static_cast<std::ios*>(&std::clog)}) {
     streams_.push_back({stream, stream->rdbuf(), stream->flags(), stream->precision(), stream->fill()});
@@ -51,6 +55,8 @@ WorkerBaseline::WorkerBaseline(int output)
 }
 
 WorkerBaseline::~WorkerBaseline() {
+  before_first_signal_change(nullptr);
+  g_baseline = nullptr;
   if (null_fd_ != -1) ::close(null_fd_);
   if (directory_fd_ != -1) ::close(directory_fd_);
 }
@@ -90,8 +96,13 @@ void WorkerBaseline::restore_streams() {
   }
 }
 
+void WorkerBaseline::read_dispositions() {
+  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &g_baseline->dispositions_[number]);
+  g_baseline->dispositions_read_ = true;
+}
+
 void WorkerBaseline::restore_signals() {
-  for (int number = 1; number < NSIG; ++number) {
+  for (int number = 1; dispositions_read_ && number < NSIG; ++number) {
     if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &dispositions_[number], nullptr);
   }
   sigset_t nothing;

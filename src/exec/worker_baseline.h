@@ -33,13 +33,16 @@ class WorkerBaseline {
   void restore_descriptors();
   void restore_streams();
   void restore_signals();
+  static void read_dispositions();
   void restore_directory();
   void restore_environment();
 
   int output_;
   int null_fd_;
   int directory_fd_;
+  // Read when a test first changes one (worker_state.h); until then nothing to restore.
   struct sigaction dispositions_[NSIG];
+  bool dispositions_read_ = false;
   std::vector<StreamState> streams_;
   std::vector<std::string> environment_;  // the variables, "NAME=value"
   std::vector<char*> environment_seen_;   // environ's entries as the last test left them

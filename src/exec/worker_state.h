@@ -9,8 +9,12 @@
 
 // A test changed the standard descriptors (closed or redirected 0, 1 or 2).
 void note_descriptors_changed();
-// A test changed the signal mask or a signal's disposition.
+// A test changed the signal mask or a signal's disposition. Called before the change.
 void note_signals_changed();
+// `snapshot` runs once, in the first note_signals_changed after this call, before that
+// change is made (null disarms it): reading every disposition costs a system call each,
+// which a worker pays only when a test is about to change one.
+void before_first_signal_change(void (*snapshot)());
 // A test changed the working directory.
 void note_directory_changed();
 
