@@ -51,7 +51,7 @@ constexpr std::string_view kIgnored[] = {"print_time", "death_test_style", "catc
                                          "stack_trace_depth", "throw_on_failure", "break_on_failure",
                                          "install_failure_signal_handler", "death_test_use_fork",
                                          "recreate_environments_when_repeating", "fail_if_no_test_linked",
-                                         "fail_if_no_test_selected", "flagfile", "stream_result_to"};
+                                         "fail_if_no_test_selected", "stream_result_to"};
 
 }  // namespace
 
