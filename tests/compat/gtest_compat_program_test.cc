@@ -61,3 +61,42 @@ INSTANTIATE_TEST_SUITE_P(Samples, GoogleTestSuiteTest,
                                            "gtest_faults"));
 
 }  // namespace
+
+namespace {
+
+ProgramRun run_sample1(std::vector<std::string> args) {
+  RunOptions options;
+  options.program = std::string(COMPAT_PROGRAMS_DIR) + "/gtest_sample1_layer";
+  options.argv = {"gtest_sample1_layer"};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  return run_program(options);
+}
+
+}  // namespace
+
+TEST(GoogleTestFlagsProgramTest, FilterRepeatAndListing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* summary;
+    int runs;
+  };
+  const Case cases[] = {
+      {{"--gtest_filter=Factorial*-*Zero"}, "2 passed; 0 failed; 0 ignored; 0 measured; 4 filtered out", 1},
+      {{"--gtest_filter=Nothing*"}, "0 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out", 1},
+      {{"--gtest_filter=IsPrimeTest.Trivial", "--gtest_repeat=2"}, "1 passed; 0 failed", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ProgramRun run = run_sample1(c.args);
+    EXPECT_TRUE(run.exited_with(0)) << run.status << " " << run.err;
+    std::size_t runs = 0;
+    for (std::size_t at = run.out.find(c.summary); at != std::string::npos; at = run.out.find(c.summary, at + 1)) ++runs;
+    EXPECT_EQ(runs, static_cast<std::size_t>(c.runs)) << run.out;
+  }
+  const ProgramRun listing = run_sample1({"--gtest_list_tests", "--gtest_filter=*Prime*"});
+  EXPECT_TRUE(listing.exited_with(0));
+  EXPECT_EQ(listing.out, "IsPrimeTest.\n  Negative\n  Positive\n  Trivial\n");
+  const ProgramRun bad = run_sample1({"--gtest_no_such_flag"});
+  EXPECT_TRUE(bad.exited_with(1));
+  EXPECT_EQ(bad.err, "error: unknown GoogleTest flag `--gtest_no_such_flag`\n");
+}

@@ -36,7 +36,7 @@ std::vector<std::string> selected_names(const std::string& filter) {
   for (const TestEntry& test : registered_tests()) {
     if (internal::filter_selects(filter, test.name)) names.emplace_back(test.name);
   }
-  if (names.size() == 1) names.emplace_back("--gtest_filter selected no test");
+  if (names.size() == 1) names.emplace_back("(no test matches the --gtest_filter)");
   return names;
 }
 
