@@ -3,7 +3,7 @@ include(CMakePackageConfigHelpers)
 set(RUNNER_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/runner)
 
 install(DIRECTORY include/runner DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} FILES_MATCHING PATTERN "*.h")
-install(TARGETS runner_testing runner_main EXPORT runnerTargets
+install(TARGETS runner_testing runner_main runner_gtest runner_gtest_main EXPORT runnerTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(EXPORT runnerTargets NAMESPACE runner:: DESTINATION ${RUNNER_PACKAGE_DIR})
 

@@ -35,6 +35,8 @@ struct TestEntry {
   void (*bench_body)(runner::Bencher&) = nullptr;
   // The case of a parameterised test that this entry runs; its body reads it.
   const void* parameter = nullptr;
+  // The JUnit classname; empty: the name's part before its last "::".
+  std::string_view junit_class = {};
 };
 
 using TestRegistry = std::span<const TestEntry>;

@@ -1,5 +1,6 @@
 #include "entry/test_registry.h"
 
+#include <runner/detail/dynamic_tests.h>
 #include <runner/detail/registration.h>
 #include <runner/parameterised.h>
 
@@ -124,6 +125,34 @@ void add_cases(const CaseTestDescriptor& test, std::vector<TestEntry>& entries) 
   }
 }
 
+std::vector<runner::detail::DynamicTestSource>& dynamic_sources() {
+  static std::vector<runner::detail::DynamicTestSource> sources;
+  return sources;
+}
+
+std::deque<runner::detail::DynamicTest>& dynamic_tests() {
+  static std::deque<runner::detail::DynamicTest> tests;
+  return tests;
+}
+
+void add_dynamic_tests(std::vector<TestEntry>& entries) {
+  std::vector<runner::detail::DynamicTest> made;
+  for (const runner::detail::DynamicTestSource source : dynamic_sources()) source(made);
+  for (runner::detail::DynamicTest& test : made) {
+    const runner::detail::DynamicTest& kept = dynamic_tests().emplace_back(std::move(test));
+    TestEntry entry;
+    entry.name = kept.name;
+    entry.file = text(kept.file);
+    entry.line = kept.line;
+    entry.ignored = kept.ignored;
+    entry.ignore_reason = text(kept.ignore_reason);
+    entry.test_body = kept.body;
+    entry.parameter = kept.parameter;
+    entry.junit_class = kept.junit_class;
+    entries.push_back(entry);
+  }
+}
+
 std::vector<TestEntry> read_registry() {
   const TestDescriptor* begin = __start_runner_tests;
   const TestDescriptor* end = __stop_runner_tests;
@@ -144,7 +173,9 @@ std::vector<TestEntry> read_registry() {
   // Each case of a parameterised or typed test is a test like any other from here on.
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;
-  if (cases_begin != cases_end) {
+  const bool dynamic = !dynamic_sources().empty();
+  if (dynamic) add_dynamic_tests(entries);
+  if (cases_begin != cases_end || dynamic) {
     std::size_t cases = 0;
     for (const CaseTestDescriptor* test = cases_begin; test != cases_end; ++test) cases += test->count;
     entries.reserve(entries.size() + cases);
@@ -177,3 +208,5 @@ TestRegistry registered_tests() {
   static const std::vector<TestEntry> entries = read_registry();
   return entries;
 }
+
+void runner::detail::add_dynamic_test_source(DynamicTestSource source) { dynamic_sources().push_back(source); }

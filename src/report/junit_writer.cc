@@ -56,8 +56,15 @@ IoResult<bool> JunitWriter::end_run(const RunSummary& summary) {
 std::string junit_testcase(const TestResult& result) {
   const std::string_view full_name = result.test->name;
   const std::size_t split = full_name.rfind("::");
-  const std::string_view class_name = split == std::string_view::npos ? "test" : full_name.substr(0, split);
-  const std::string_view name = split == std::string_view::npos ? full_name : full_name.substr(split + 2);
+  std::string_view class_name = split == std::string_view::npos ? "test" : full_name.substr(0, split);
+  std::string_view name = split == std::string_view::npos ? full_name : full_name.substr(split + 2);
+  // "Suite.Name": the suite is the class, as GoogleTest's reports have it.
+  if (const std::string_view suite = result.test->junit_class; !suite.empty()) {
+    class_name = suite;
+    name = full_name.size() > suite.size() + 1 && full_name.starts_with(suite) && full_name[suite.size()] == '.'
+               ? full_name.substr(suite.size() + 1)
+               : full_name;
+  }
   std::string element = "<testcase classname=\"" + xml_escape(class_name) + "\" name=\"" +
                         xml_escape(name) + "\" time=\"" + json_seconds(result.exec_time) + "\"";
   std::string content;

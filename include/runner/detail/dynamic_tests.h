@@ -1,0 +1,30 @@
+#pragma once
+
+// Tests whose names are known only when the program runs (a compatibility layer's
+// instantiations, for example): a source registered before main adds them when the
+// harness first reads its tests, after every static initialiser has run.
+
+#include <string>
+#include <vector>
+
+namespace runner::detail {
+
+struct DynamicTest {
+  std::string name;
+  const char* file = "";
+  unsigned line = 0;
+  void (*body)() = nullptr;
+  // What current_case() gives the body while it runs.
+  const void* parameter = nullptr;
+  bool ignored = false;
+  const char* ignore_reason = nullptr;
+  // The JUnit classname; empty: the name's part before its last "::".
+  std::string junit_class;
+};
+
+using DynamicTestSource = void (*)(std::vector<DynamicTest>& tests);
+
+// Call at static initialisation (or in main before the harness starts).
+void add_dynamic_test_source(DynamicTestSource source);
+
+}  // namespace runner::detail

@@ -1,0 +1,224 @@
+// How a GoogleTest-style test runs under the harness: its suite's and the environments'
+// set-up once in each process, then SetUp, the body and TearDown, as GoogleTest orders
+// them; and where the tests come from when the harness reads them.
+
+#include <gtest/gtest.h>
+#include <runner/failure.h>
+#include <runner/fixture.h>
+
+#include <array>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "compat/gtest/test_state.h"
+
+using TestDescriptor = testing::internal::TestDescriptor;
+
+extern "C" {
+extern const TestDescriptor __start_runner_gtest_tests[] __attribute__((weak));
+extern const TestDescriptor __stop_runner_gtest_tests[] __attribute__((weak));
+}
+
+namespace testing {
+namespace internal {
+namespace {
+
+std::vector<std::unique_ptr<Environment>>& environments() {
+  static std::vector<std::unique_ptr<Environment>> list;
+  return list;
+}
+
+// The environments, set up when the first test of a process needs them.
+struct Environments {
+  Environments() {
+    for (const auto& environment : environments()) environment->SetUp();
+  }
+  ~Environments() noexcept(false) {
+    for (auto it = environments().rbegin(); it != environments().rend(); ++it) (*it)->TearDown();
+  }
+};
+
+// One suite's SetUpTestSuite, once in each process, and its TearDownTestSuite when the
+// process's run ends.
+struct Suite {
+  SuiteHooks hooks;
+  ~Suite() noexcept(false) {
+    for (void (*tear_down)() : hooks.tear_down) tear_down();
+  }
+};
+
+// A suite is told by its hooks: each test of it has a record of its own.
+using SuiteKey = std::array<void (*)(), 4>;
+
+void set_up_suite(const SuiteHooks& hooks) {
+  static const SuiteHooks plain = hooks_of<Test>();
+  if (std::equal(std::begin(hooks.set_up), std::end(hooks.set_up), std::begin(plain.set_up)) &&
+      std::equal(std::begin(hooks.tear_down), std::end(hooks.tear_down), std::begin(plain.tear_down))) {
+    return;
+  }
+  static std::mutex mutex;
+  static std::set<SuiteKey> done;
+  const std::lock_guard<std::mutex> lock(mutex);
+  if (!done.insert({hooks.set_up[0], hooks.set_up[1], hooks.tear_down[0], hooks.tear_down[1]}).second) return;
+  for (void (*set_up)() : hooks.set_up) set_up();
+  auto* suite = new Suite{hooks};
+  ::runner::detail::keep_shared_fixture(suite, [](void* state) { delete static_cast<Suite*>(state); });
+}
+
+// An exception out of one of the test's parts fails it, and the test goes on to its
+// tear-down, as in GoogleTest; the harness's own way out of a test passes.
+template <class Part>
+void guarded(Part&& part, const char* where) {
+  try {
+    part();
+  } catch (...) {
+    ::runner::detail::pass_on_test_end();
+    test_state().fatal = true;
+    ::runner::report_failure(::runner::detail::current_exception_text() + " thrown in " + where, nullptr, 0);
+  }
+}
+
+std::deque<std::string>& kept_texts() {
+  static std::deque<std::string> texts;
+  return texts;
+}
+
+std::vector<::runner::detail::DynamicTest>& made_tests() {
+  static std::vector<::runner::detail::DynamicTest> tests;
+  return tests;
+}
+
+std::set<std::string>& allowed_uninstantiated() {
+  static std::set<std::string> suites;
+  return suites;
+}
+
+bool disabled(const char* name) { return std::strncmp(name, "DISABLED_", 9) == 0; }
+
+// TEST and TEST_F from the program's section, and the tests made at start.
+void add_tests(std::vector<::runner::detail::DynamicTest>& tests) {
+  for (const TestDescriptor* test = __start_runner_gtest_tests; test != __stop_runner_gtest_tests; ++test) {
+    ::runner::detail::DynamicTest made;
+    made.name = std::string(test->suite) + "." + test->name;
+    made.file = test->file;
+    made.line = test->line;
+    made.body = test->body;
+    made.junit_class = test->suite;
+    mark_disabled(made, test->suite, test->name);
+    tests.push_back(std::move(made));
+  }
+  for (auto& test : made_tests()) tests.push_back(std::move(test));
+  made_tests().clear();
+}
+
+const bool added = [] {
+  ::runner::detail::add_dynamic_test_source(&add_tests);
+  return true;
+}();
+
+}  // namespace
+
+void run_test(Test* (*make)(), const SuiteHooks& hooks) {
+  test_state() = TestState{};
+  static_cast<void>(added);
+  if (!environments().empty()) ::runner::shared_fixture<Environments>();
+  set_up_suite(hooks);
+  std::unique_ptr<Test> test;
+  guarded([&] { test.reset(make()); }, "the test fixture's constructor");
+  if (test != nullptr) {
+    guarded([&] { TestAccess::set_up(*test); }, "SetUp()");
+    if (!test_state().fatal && !test_state().skipped) guarded([&] { TestAccess::body(*test); }, "the test body");
+    guarded([&] { TestAccess::tear_down(*test); }, "TearDown()");
+    guarded([&] { test.reset(); }, "the test fixture's destructor");
+  }
+  const TestState& state = test_state();
+  if (state.skipped) ::runner::detail::skip_test(state.skip_file, static_cast<unsigned>(state.skip_line), state.skip_reason);
+}
+
+void mark_disabled(::runner::detail::DynamicTest& test, const char* suite, const char* name) {
+  if (disabled(suite) || disabled(name)) {
+    test.ignored = true;
+    test.ignore_reason = "disabled";
+  }
+}
+
+bool allow_uninstantiated(const char* suite) { return allowed_uninstantiated().insert(suite).second; }
+bool uninstantiated_allowed(const char* suite) { return allowed_uninstantiated().count(suite) != 0; }
+
+::runner::detail::DynamicTest uninstantiated(const char* suite, const char* file, unsigned line) {
+  const std::string name = suite;
+  const std::string& message = kept_texts().emplace_back(
+      "Parameterized test suite " + name +
+      " is defined via TEST_P, but never instantiated. None of the test cases will run. Either no "
+      "INSTANTIATE_TEST_SUITE_P is provided or the only ones provided expand to nothing.\n\n"
+      "Ideally, TEST_P definitions should only ever be included as part of binaries that intend to use them. "
+      "(As opposed to, for example, being placed in a library that may be linked in to get other utilities.)\n\n"
+      "To suppress this error for this test suite, insert the following line (in a non-header) in the namespace "
+      "it is defined in:\n\nGTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(" +
+      name + ");");
+  ::runner::detail::DynamicTest test;
+  test.name = "GoogleTestVerification.UninstantiatedParameterizedTestSuite<" + name + ">";
+  test.file = file;
+  test.line = line;
+  test.parameter = &message;
+  test.junit_class = "GoogleTestVerification";
+  test.body = [] {
+    const auto* text = static_cast<const std::string*>(::runner::detail::current_case());
+    ::runner::report_failure(*text, nullptr, 0);
+  };
+  return test;
+}
+
+void add_test(::runner::detail::DynamicTest test) { made_tests().push_back(std::move(test)); }
+
+void add_typed_test(const std::string& suite, const char* name, const char* file, unsigned line, void (*body)()) {
+  ::runner::detail::DynamicTest test;
+  test.name = suite + "." + name;
+  test.file = file;
+  test.line = line;
+  test.body = body;
+  test.junit_class = suite;
+  mark_disabled(test, suite.c_str(), name);
+  add_test(std::move(test));
+}
+
+std::vector<std::string> split_names(const char* names) {
+  std::vector<std::string> split;
+  std::string current;
+  for (const char* c = names;; ++c) {
+    if (*c == ',' || *c == '\0') {
+      split.push_back(current);
+      current.clear();
+      if (*c == '\0') break;
+    } else if (*c != ' ' && *c != '\t' && *c != '\n') {
+      current += *c;
+    }
+  }
+  return split;
+}
+
+const char* keep(const std::string& text) { return kept_texts().emplace_back(text).c_str(); }
+
+}  // namespace internal
+
+bool Test::HasFatalFailure() { return internal::test_state().fatal; }
+bool Test::HasNonfatalFailure() { return internal::test_state().nonfatal; }
+bool Test::HasFailure() { return ::runner::detail::current_test_failed(); }
+bool Test::IsSkipped() { return internal::test_state().skipped; }
+
+void Test::RecordProperty(const std::string& key, const std::string& value) {
+  ::runner::print("property " + key + "=" + value + "\n");
+}
+
+Environment* AddGlobalTestEnvironment(Environment* environment) {
+  internal::environments().emplace_back(environment);
+  return environment;
+}
+
+}  // namespace testing

@@ -1,0 +1,102 @@
+// GoogleTest suites built against GoogleTest and against the layer: every test gets the
+// same verdict under both, read from each one's XML report.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+
+#include "support/run_program.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// "Suite.Name" (GoogleTest's classname and name) to passed, failed or skipped.
+std::map<std::string, std::string> verdicts(const std::string& xml) {
+  std::map<std::string, std::string> found;
+  static const std::regex classname(R"re(\sclassname="([^"]*)")re");
+  static const std::regex name(R"re(\sname="([^"]*)")re");
+  for (std::size_t at = xml.find("<testcase"); at != std::string::npos; at = xml.find("<testcase", at + 1)) {
+    const std::size_t head_end = xml.find('>', at);
+    const std::string head = xml.substr(at, head_end - at + 1);
+    const bool closed = head.ends_with("/>");
+    const std::string body = closed ? std::string() : xml.substr(head_end, xml.find("</testcase>", head_end) - head_end);
+    std::smatch suite, test;
+    if (!std::regex_search(head, suite, classname) || !std::regex_search(head, test, name)) continue;
+    std::string verdict = "passed";
+    if (body.find("<failure") != std::string::npos || body.find("<error") != std::string::npos) {
+      verdict = "failed";
+    } else if (body.find("<skipped") != std::string::npos || head.find("status=\"notrun\"") != std::string::npos) {
+      verdict = "skipped";
+    }
+    found[suite[1].str() + "." + test[1].str()] = verdict;
+  }
+  return found;
+}
+
+std::map<std::string, std::string> run_for_verdicts(const std::string& program, const std::string& xml_path) {
+  RunOptions options;
+  options.program = std::string(COMPAT_PROGRAMS_DIR) + "/" + program;
+  options.argv = {program, "--gtest_output=xml:" + xml_path};
+  const ProgramRun run = run_program(options);
+  EXPECT_TRUE(run.exited_with(0) || run.exited_with(1) || run.exited_with(101)) << program << ": " << run.status << "\n" << run.err;
+  return verdicts(read_file(xml_path));
+}
+
+class GoogleTestSuiteTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(GoogleTestSuiteTest, SameVerdictForEveryTest) {
+  TempDir dir;
+  const std::string suite = GetParam();
+  const auto real = run_for_verdicts(suite + "_real", dir.path() + "/real.xml");
+  const auto layer = run_for_verdicts(suite + "_layer", dir.path() + "/layer.xml");
+  ASSERT_FALSE(real.empty());
+  EXPECT_EQ(layer, real);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, GoogleTestSuiteTest,
+                         ::testing::Values("gtest_sample1", "gtest_sample2", "gtest_sample3", "gtest_sample4",
+                                           "gtest_sample5", "gtest_sample6", "gtest_sample7", "gtest_sample8",
+                                           "gtest_faults"));
+
+}  // namespace
+
+namespace {
+
+ProgramRun run_sample1(std::vector<std::string> args) {
+  RunOptions options;
+  options.program = std::string(COMPAT_PROGRAMS_DIR) + "/gtest_sample1_layer";
+  options.argv = {"gtest_sample1_layer"};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  return run_program(options);
+}
+
+}  // namespace
+
+TEST(GoogleTestFlagsProgramTest, FilterRepeatAndListing) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* summary;
+    int runs;
+  };
+  const Case cases[] = {
+      {{"--gtest_filter=Factorial*-*Zero"}, "2 passed; 0 failed; 0 ignored; 0 measured; 4 filtered out", 1},
+      {{"--gtest_filter=Nothing*"}, "0 passed; 0 failed; 0 ignored; 0 measured; 6 filtered out", 1},
+      {{"--gtest_filter=IsPrimeTest.Trivial", "--gtest_repeat=2"}, "1 passed; 0 failed", 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    const ProgramRun run = run_sample1(c.args);
+    EXPECT_TRUE(run.exited_with(0)) << run.status << " " << run.err;
+    std::size_t runs = 0;
+    for (std::size_t at = run.out.find(c.summary); at != std::string::npos; at = run.out.find(c.summary, at + 1)) ++runs;
+    EXPECT_EQ(runs, static_cast<std::size_t>(c.runs)) << run.out;
+  }
+  const ProgramRun listing = run_sample1({"--gtest_list_tests", "--gtest_filter=*Prime*"});
+  EXPECT_TRUE(listing.exited_with(0));
+  EXPECT_EQ(listing.out, "IsPrimeTest.\n  Negative\n  Positive\n  Trivial\n");
+  const ProgramRun bad = run_sample1({"--gtest_no_such_flag"});
+  EXPECT_TRUE(bad.exited_with(1));
+  EXPECT_EQ(bad.err, "error: unknown GoogleTest flag `--gtest_no_such_flag`\n");
+}
