@@ -12,13 +12,13 @@ namespace {
 
 constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
-struct sigaction g_previous[std::size(kCrashSignals)];
+struct sigaction g_before_crash[std::size(kCrashSignals)];
 
 void on_crash(int signal_number, siginfo_t* info, void*) {
   wait_for_report_at_signal();
   stdout_write_held_at_signal();
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
-    if (kCrashSignals[i] == signal_number) ::sigaction(signal_number, &g_previous[i], nullptr);
+    if (kCrashSignals[i] == signal_number) ::sigaction(signal_number, &g_before_crash[i], nullptr);
   }
   // Sent by a process (abort, kill, raise): sent again, it arrives under the previous
   // action once this handler returns. A fault re-runs its instruction and comes back
@@ -35,9 +35,9 @@ CrashOutputScope::CrashOutputScope() {
   // stack guard.
   crash.sa_flags = SA_SIGINFO | SA_ONSTACK;
   sigemptyset(&crash.sa_mask);
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) ::sigaction(kCrashSignals[i], &crash, &g_previous[i]);
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) ::sigaction(kCrashSignals[i], &crash, &g_before_crash[i]);
 }
 
 CrashOutputScope::~CrashOutputScope() {
-  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) ::sigaction(kCrashSignals[i], &g_previous[i], nullptr);
+  for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) ::sigaction(kCrashSignals[i], &g_before_crash[i], nullptr);
 }
