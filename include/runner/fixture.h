@@ -48,6 +48,10 @@ namespace detail {
 
 // Whether the running test has failed so far.
 bool current_test_failed();
+// Whether the running test has skipped itself (SKIP), and why.
+bool current_test_skipped(std::string& reason);
+// Ends the running test as skipped, for `reason`.
+[[noreturn]] void skip_current_test(const std::string& reason);
 // Inside a catch-all in a fixture's set-up: why it failed, as a failure's text.
 std::string fixture_exception_text();
 // Records in the running test that `what` failed (set-up or tear-down of a fixture).
@@ -96,6 +100,12 @@ void run_with_fixture(const char* fixture) {
     if constexpr (HasSetUp<Body>::value) body->SetUp();
     set_up_done = true;
   } catch (...) {
+    // SKIP in a set-up ends the test as skipped, as it does in the body.
+    std::string skipped;
+    if (current_test_skipped(skipped)) {
+      if (body != nullptr) tear_down(body, false, fixture);
+      throw;
+    }
     const std::string reason = fixture_exception_text();
     if (body != nullptr) tear_down(body, false, fixture);
     fixture_failed(std::string("fixture `") + fixture + "` set-up", reason);
@@ -120,6 +130,7 @@ struct SharedFixture {
   std::mutex mutex;
   T* object = nullptr;
   bool failed = false;
+  bool skipped = false;  // its set-up skipped: so does every test that uses it
   std::string reason;
 
   static void destroy(void* state) {
@@ -140,14 +151,18 @@ template <class T>
 T& shared_fixture() {
   static detail::SharedFixture<T> state;
   const std::lock_guard<std::mutex> lock(state.mutex);
-  if (state.object == nullptr && !state.failed) {
+  if (state.object == nullptr && !state.failed && !state.skipped) {
     const bool failed_before = detail::current_test_failed();
     try {
       state.object = new T();
       detail::keep_shared_fixture(&state, &detail::SharedFixture<T>::destroy);
     } catch (...) {
-      state.failed = true;
-      state.reason = detail::fixture_exception_text();
+      if (detail::current_test_skipped(state.reason)) {
+        state.skipped = true;
+      } else {
+        state.failed = true;
+        state.reason = detail::fixture_exception_text();
+      }
     }
     if (!state.failed && !failed_before && detail::current_test_failed()) {
       // Kept for tear-down all the same: it was made.
@@ -155,6 +170,7 @@ T& shared_fixture() {
       state.reason = "a check failed";
     }
   }
+  if (state.skipped) detail::skip_current_test(state.reason);
   if (state.failed) {
     detail::fixture_failed("shared fixture `" + detail::type_name(typeid(T)) + "` set-up", state.reason);
     detail::end_test_after_failed_set_up();

@@ -2,6 +2,8 @@
 
 #include <runner/fixture.h>
 
+#include <optional>
+
 #include "common/standard_output.h"
 #include "common/type_name.h"
 #include "exec/run_test.h"
@@ -12,6 +14,20 @@ namespace runner::detail {
 bool current_test_failed() {
   const TestContext* test = TestContext::current();
   return test != nullptr && test->failed();
+}
+
+bool current_test_skipped(std::string& reason) {
+  const TestContext* test = TestContext::current();
+  if (test == nullptr) return false;
+  std::optional<std::string> skipped = test->skip_reason();
+  if (!skipped) return false;
+  reason = std::move(*skipped);
+  return true;
+}
+
+void skip_current_test(const std::string& reason) {
+  if (TestContext* test = TestContext::current()) test->skip(reason);
+  throw TestAborted{};
 }
 
 std::string fixture_exception_text() {
