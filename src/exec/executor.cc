@@ -72,6 +72,22 @@ class Execution {
         (void)stdout_flush();
         report_written_at_signal();
       }
+      if (const int signal_number = deferred_ending_signal(); signal_number != 0) {
+        // An ending signal came while the report was written: the events already handed
+        // on go out first, then the run ends by it.
+        std::vector<Event> rest;
+        {
+          const std::lock_guard lock(mutex_);
+          rest.swap(events_);
+        }
+        for (Event& event : rest) {
+          if (!outcome) break;
+          const ReportingScope reporting;
+          outcome = event.result ? listener.test_finished(std::move(*event.result)) : listener.test_started(*event.test);
+        }
+        (void)stdout_flush();
+        end_for_deferred_signal(signal_number);
+      }
     }
     stop_and_join();
     return outcome;

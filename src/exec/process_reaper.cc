@@ -146,5 +146,10 @@ ReportingScope::ReportingScope() { g_reporting.store(1); }
 
 ReportingScope::~ReportingScope() {
   g_reporting.store(0);
-  if (const int pending = g_pending_signal.load(); pending != 0) end_everything_and_reraise(pending);
+  const int pending = g_pending_signal.load();
+  if (pending != 0 && !is_reporting_thread()) end_everything_and_reraise(pending);
 }
+
+int deferred_ending_signal() { return g_pending_signal.load(); }
+
+void end_for_deferred_signal(int signal_number) { end_everything_and_reraise(signal_number); }

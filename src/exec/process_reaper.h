@@ -30,7 +30,15 @@ class ReaperScope {
 };
 
 // While the report is being written, an ending signal waits until the write is over,
-// so that the lines written so far are whole; a second one does not wait.
+// so that the lines written so far are whole; a second one does not wait. On the
+// reporting thread of an in-process run it waits longer: that thread writes what it has
+// been handed, then calls end_for_deferred_signal.
+
+// The ending signal that is waiting for the report; 0 when none.
+int deferred_ending_signal();
+// Ends every process the run started, then this one, by `signal_number`.
+[[noreturn]] void end_for_deferred_signal(int signal_number);
+
 class ReportingScope {
  public:
   ReportingScope();

@@ -33,3 +33,8 @@ void wait_for_report_at_signal() {
 bool report_wanted_at_signal() { return g_handover.load() == kReportWanted; }
 
 void report_written_at_signal() { g_handover.store(kReportWritten); }
+
+bool is_reporting_thread() {
+  const pid_t reporter = g_reporting_thread.load();
+  return reporter != 0 && reporter == ::gettid();
+}

@@ -23,3 +23,6 @@ void wait_for_report_at_signal();
 // waits for the report to be written, which report_written_at_signal then tells it.
 bool report_wanted_at_signal();
 void report_written_at_signal();
+
+// Whether this thread writes the report of a run under way.
+bool is_reporting_thread();

@@ -26,9 +26,12 @@ std::mutex& kept_mutex() {
   return mutex;
 }
 
+// Never destroyed: a process that leaves by exit (a death test's child, a test that
+// exits) keeps its fixtures reachable instead of freeing the list of them at exit, which
+// a leak checker then reports as leaks.
 std::vector<Kept>& kept() {
-  static std::vector<Kept> fixtures;
-  return fixtures;
+  static auto* fixtures = new std::vector<Kept>;
+  return *fixtures;
 }
 
 }  // namespace
