@@ -49,3 +49,22 @@ bool is_valid_utf8(std::string_view text) {
   }
   return true;
 }
+
+void append_byte_escape(std::string& out, std::uint8_t byte) {
+  const auto upper = [](char digit) { return digit >= 'a' ? static_cast<char>(digit - 'a' + 'A') : digit; };
+  out += "\\x";
+  out += upper(kHexDigits[byte >> 4]);
+  out += upper(kHexDigits[byte & 0xF]);
+}
+
+void append_code_point_escape(std::string& out, std::uint32_t code_point) {
+  out += "\\u{";
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = kHexDigits[code_point & 0xF];
+    code_point >>= 4;
+  } while (code_point != 0);
+  while (count > 0) out += digits[--count];
+  out += '}';
+}

@@ -1,7 +1,6 @@
 #include "report/human_report.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -17,35 +16,19 @@ constexpr std::string_view kShouldPanicSuffix = " - should panic";
 // `text` with control characters escaped (\n, \t, \u{1b}) and bytes that are not
 // UTF-8 as \xFF, so a name cannot break a line or drive the terminal.
 std::string printable(std::string_view text) {
-  static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
-  while (!text.empty()) {
-    std::uint32_t code_point = 0;
-    const std::size_t length = utf8_sequence(text, code_point);
-    if (length == 0) {
-      const auto byte = static_cast<unsigned char>(text.front());
-      out += "\\x";
-      out += static_cast<char>(std::toupper(kHex[byte >> 4]));
-      out += static_cast<char>(std::toupper(kHex[byte & 0xF]));
-      text.remove_prefix(1);
-      continue;
+  const auto escape = [](std::string& to, std::uint32_t code_point) {
+    switch (code_point) {
+      case '\n': to += "\\n"; return true;
+      case '\t': to += "\\t"; return true;
+      case '\r': to += "\\r"; return true;
+      default:
+        if (!is_control(code_point)) return false;
+        append_code_point_escape(to, code_point);
+        return true;
     }
-    if (code_point == '\n') {
-      out += "\\n";
-    } else if (code_point == '\t') {
-      out += "\\t";
-    } else if (code_point == '\r') {
-      out += "\\r";
-    } else if (code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0)) {
-      out += "\\u{";
-      if (code_point >= 0x10) out += kHex[code_point >> 4];
-      out += kHex[code_point & 0xF];
-      out += '}';
-    } else {
-      out.append(text.substr(0, length));
-    }
-    text.remove_prefix(length);
-  }
+  };
+  append_escaped(out, text, escape, append_byte_escape);
   return out;
 }
 

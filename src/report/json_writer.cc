@@ -1,15 +1,12 @@
 #include "report/json_writer.h"
 
-#include <charconv>
-#include <cmath>
 #include <utility>
 
 #include "common/utf8.h"
+#include "report/decimal_text.h"
 #include "settings/tag_selection.h"
 
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
 
 // An object line "{ \"k\": v, ... }\n" built member by member.
 class Line {
@@ -119,12 +116,12 @@ IoResult<> JsonWriter::test_result(const TestResult& result) {
       .word("name", test.name)
       .place(test);
   if (result.bench && result.outcome == TestOutcome::Measured) {
-    line.member("median", json_number(result.bench->median))
-        .member("deviation", json_number(result.bench->spread))
+    line.member("median", decimal_text(result.bench->median))
+        .member("deviation", decimal_text(result.bench->spread))
         .number("iterations", result.bench->iterations);
   }
   if (show_time_ && result.outcome != TestOutcome::Ignored) {
-    line.member("exec_time", json_seconds(result.exec_time));
+    line.member("exec_time", seconds_text(result.exec_time));
   }
   if (result.attempts > 1) line.member("flaky", result.flaky() ? "true" : "false").number("attempts", result.attempts);
   if (result.outcome == TestOutcome::TimeLimitExceeded) line.word("reason", "time limit exceeded");
@@ -145,49 +142,30 @@ IoResult<bool> JsonWriter::end_run(const RunSummary& summary) {
       .number("ignored", summary.ignored)
       .number("measured", summary.measured)
       .number("filtered_out", summary.filtered_out);
-  if (summary.exec_time) line.member("exec_time", json_seconds(*summary.exec_time));
+  if (summary.exec_time) line.member("exec_time", seconds_text(*summary.exec_time));
   if (auto written = sink_.write(line.done()); !written) return io_failure(written.error());
   return ok;
-}
-
-std::string json_seconds(const Elapsed& elapsed) { return json_number(elapsed.as_seconds()); }
-
-std::string json_number(double value) {
-  // JSON has no form for these; a figure that cannot be measured reads as zero.
-  if (!std::isfinite(value)) value = 0;
-  char buffer[400];  // the fixed form of any double fits
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-  return std::string(buffer, result.ptr);
 }
 
 std::string json_string(std::string_view text) {
   std::string out = "\"";
   out.reserve(text.size() + 2);
-  while (!text.empty()) {
-    std::uint32_t code_point = 0;
-    const std::size_t length = utf8_sequence(text, code_point);
-    if (length == 0) {
-      out += "\\ufffd";
-      text.remove_prefix(1);
-      continue;
-    }
+  const auto escape = [](std::string& to, std::uint32_t code_point) {
     switch (code_point) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"': to += "\\\""; return true;
+      case '\\': to += "\\\\"; return true;
+      case '\n': to += "\\n"; return true;
+      case '\r': to += "\\r"; return true;
+      case '\t': to += "\\t"; return true;
       default:
-        if (code_point < 0x20 || code_point == 0x7F) {
-          out += "\\u00";
-          out += kHex[code_point >> 4];
-          out += kHex[code_point & 0xF];
-        } else {
-          out.append(text.substr(0, length));
-        }
+        if (code_point >= 0x20 && code_point != 0x7F) return false;
+        to += "\\u00";
+        to += kHexDigits[code_point >> 4];
+        to += kHexDigits[code_point & 0xF];
+        return true;
     }
-    text.remove_prefix(length);
-  }
+  };
+  append_escaped(out, text, escape, [](std::string& to, std::uint8_t) { to += "\\ufffd"; });
   out += '"';
   return out;
 }

@@ -29,14 +29,6 @@ class JsonWriter final : public ReportWriter {
   bool show_output_;
 };
 
-// Seconds as the shortest decimal that reads back as the same double, never with an
-// exponent: 0.000031052, 2, 1.5, 0.
-std::string json_seconds(const Elapsed& elapsed);
-
-// A number as the shortest decimal that reads back as the same double, never with an
-// exponent.
-std::string json_number(double value);
-
 // `text` as a JSON string literal. Bytes that are not UTF-8 become U+FFFD, so the line
 // stays valid JSON whatever a test name or its output holds.
 std::string json_string(std::string_view text);

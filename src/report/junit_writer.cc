@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "common/utf8.h"
-#include "report/json_writer.h"
+#include "report/decimal_text.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ std::string junit_testcase(const TestResult& result) {
                : full_name;
   }
   std::string element = "<testcase classname=\"" + xml_escape(class_name) + "\" name=\"" +
-                        xml_escape(name) + "\" time=\"" + json_seconds(result.exec_time) + "\"";
+                        xml_escape(name) + "\" time=\"" + seconds_text(result.exec_time) + "\"";
   std::string content;
   switch (result.outcome) {
     case TestOutcome::Passed:
@@ -94,34 +94,26 @@ std::string junit_testcase(const TestResult& result) {
 }
 
 std::string xml_escape(std::string_view text) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
   std::string out;
   out.reserve(text.size());
-  while (!text.empty()) {
-    std::uint32_t code_point = 0;
-    const std::size_t length = utf8_sequence(text, code_point);
-    if (length == 0) {
-      out += "\xEF\xBF\xBD";
-      text.remove_prefix(1);
-      continue;
-    }
+  const auto escape = [&](std::string& to, std::uint32_t code_point) {
     switch (code_point) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&apos;"; break;
+      case '&': to += "&amp;"; return true;
+      case '<': to += "&lt;"; return true;
+      case '>': to += "&gt;"; return true;
+      case '"': to += "&quot;"; return true;
+      case '\'': to += "&apos;"; return true;
       // As references, so attribute values keep them instead of normalising to spaces.
-      case '\n': out += "&#10;"; break;
-      case '\r': out += "&#13;"; break;
-      case '\t': out += "&#9;"; break;
+      case '\n': to += "&#10;"; return true;
+      case '\r': to += "&#13;"; return true;
+      case '\t': to += "&#9;"; return true;
       default:
-        if (code_point < 0x20 || code_point == 0xFFFE || code_point == 0xFFFF) {
-          out += "\xEF\xBF\xBD";
-        } else {
-          out.append(text.substr(0, length));
-        }
+        if (code_point >= 0x20 && code_point != 0xFFFE && code_point != 0xFFFF) return false;
+        to += kReplacement;
+        return true;
     }
-    text.remove_prefix(length);
-  }
+  };
+  append_escaped(out, text, escape, [&](std::string& to, std::uint8_t) { to += kReplacement; });
   return out;
 }

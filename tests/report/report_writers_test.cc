@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "report/decimal_text.h"
 #include "report/json_writer.h"
 #include "report/junit_writer.h"
 #include "report/pretty_writer.h"
@@ -48,7 +49,7 @@ TEST(JsonWriterTest, SecondsAreShortestPositionalDecimals) {
       {{1234, 567'890'123}, "1234.567890123"},
   };
   for (const auto& [elapsed, expected] : cases) {
-    EXPECT_EQ(json_seconds(elapsed), expected);
+    EXPECT_EQ(seconds_text(elapsed), expected);
   }
 }
 
