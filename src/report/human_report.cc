@@ -32,57 +32,35 @@ std::string printable(std::string_view text) {
   return out;
 }
 
-IoResult<> write_coloured_word_unflushed(ReportSink& sink, bool color_enabled,
-                                         std::string_view word, std::uint32_t colour) {
-  const bool colour_codes = color_enabled && sink.is_terminal();
-  if (colour_codes) {
-    if (auto set = sink.set_foreground(colour); !set) return io_failure(set.error());
-  }
-  if (auto written = sink.write(word); !written) return written;
-  if (colour_codes) {
-    if (auto reset = sink.reset_attributes(); !reset) return io_failure(reset.error());
-  }
-  return {};
-}
-
 namespace {
 
 // "\n---- name output ----\n" and what the test wrote, ending in a line break.
-IoResult<> write_output_blocks(ReportSink& sink, const std::vector<TestOutput>& tests) {
+void write_output_blocks(ReportSink& sink, const std::vector<TestOutput>& tests) {
   for (const TestOutput& test : tests) {
     if (test.output.empty()) continue;
     std::string block = "\n---- " + printable(test.test->name) + " output ----\n" + test.output;
     if (block.back() != '\n') block += '\n';
-    if (auto written = write_piece(sink, block); !written) return written;
+    sink.write_piece(block);
   }
-  return {};
 }
 
-IoResult<> write_names(ReportSink& sink, const std::vector<TestOutput>& tests) {
-  for (const TestOutput& test : tests) {
-    if (auto written = write_piece(sink, "    " + printable(test.test->name) + "\n"); !written) {
-      return written;
-    }
-  }
-  return {};
+void write_names(ReportSink& sink, const std::vector<TestOutput>& tests) {
+  for (const TestOutput& test : tests) sink.write_piece("    " + printable(test.test->name) + "\n");
 }
 
-IoResult<> write_failure_sections(ReportSink& sink, const RunSummary& summary) {
-  if (summary.failures.empty() && summary.time_failures.empty()) return {};
-  if (auto written = write_piece(sink, "\nfailures:\n"); !written) return written;
-  if (auto written = write_output_blocks(sink, summary.failures); !written) return written;
-  if (auto written = write_output_blocks(sink, summary.time_failures); !written) return written;
+void write_failure_sections(ReportSink& sink, const RunSummary& summary) {
+  if (summary.failures.empty() && summary.time_failures.empty()) return;
+  sink.write_piece("\nfailures:\n");
+  write_output_blocks(sink, summary.failures);
+  write_output_blocks(sink, summary.time_failures);
   if (!summary.failures.empty()) {
-    if (auto written = write_piece(sink, "\nfailures:\n"); !written) return written;
-    if (auto written = write_names(sink, summary.failures); !written) return written;
+    sink.write_piece("\nfailures:\n");
+    write_names(sink, summary.failures);
   }
   if (!summary.time_failures.empty()) {
-    if (auto written = write_piece(sink, "\nfailures (time limit exceeded):\n"); !written) {
-      return written;
-    }
-    if (auto written = write_names(sink, summary.time_failures); !written) return written;
+    sink.write_piece("\nfailures (time limit exceeded):\n");
+    write_names(sink, summary.time_failures);
   }
-  return {};
 }
 
 // Nanoseconds as benchmark lines show them: "1,234,567" from 100 on, and with the
@@ -116,19 +94,7 @@ bool decide_color(ColorMode mode, bool no_capture, bool (*stdout_is_terminal)())
   return false;
 }
 
-IoResult<> write_piece(ReportSink& sink, std::string_view bytes) {
-  if (auto written = sink.write(bytes); !written) return written;
-  return sink.flush();
-}
-
-IoResult<> write_coloured_word(ReportSink& sink, bool color_enabled, std::string_view word,
-                               std::uint32_t colour) {
-  if (auto written = write_coloured_word_unflushed(sink, color_enabled, word, colour); !written) return written;
-  return sink.flush();
-}
-
-IoResult<> write_run_start(ReportSink& sink, std::uint64_t test_count,
-                           std::optional<std::uint64_t> shuffle_seed) {
+void write_run_start(ReportSink& sink, std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
   std::string line = "\nrunning " + counted(test_count, "test");
   if (shuffle_seed) {
     line += " (shuffle seed: ";
@@ -136,39 +102,30 @@ IoResult<> write_run_start(ReportSink& sink, std::uint64_t test_count,
     line += ')';
   }
   line += '\n';
-  return write_piece(sink, line);
+  sink.write_piece(line);
 }
 
-IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunSummary& summary) {
+IoResult<bool> write_run_result(ReportSink& sink, const RunSummary& summary) {
   if (summary.show_output) {
     // The first header opens the passing tests' output, the second their names; with
     // nothing to show, the two headers stand together.
-    if (auto written = write_piece(sink, "\nsuccesses:\n"); !written) return io_failure(written.error());
-    if (auto written = write_output_blocks(sink, summary.successes); !written) {
-      return io_failure(written.error());
-    }
-    if (auto written = write_piece(sink, "\nsuccesses:\n"); !written) return io_failure(written.error());
-    if (auto written = write_names(sink, summary.successes); !written) return io_failure(written.error());
+    sink.write_piece("\nsuccesses:\n");
+    write_output_blocks(sink, summary.successes);
+    sink.write_piece("\nsuccesses:\n");
+    write_names(sink, summary.successes);
   }
-  if (auto written = write_failure_sections(sink, summary); !written) return io_failure(written.error());
+  write_failure_sections(sink, summary);
   const bool ok = summary.failed == 0;
-  if (auto written = write_piece(sink, "\ntest result: "); !written) return io_failure(written.error());
-  if (auto word = write_coloured_word(sink, color_enabled, ok ? "ok" : "FAILED",
-                                      ok ? kColourGreen : kColourRed);
-      !word) {
-    return io_failure(word.error());
-  }
-  std::string counts = ". " + std::to_string(summary.passed) + " passed; " +
-                       std::to_string(summary.failed) + " failed; " +
-                       std::to_string(summary.ignored) + " ignored; " +
-                       std::to_string(summary.measured) + " measured; " +
-                       std::to_string(summary.filtered_out) + " filtered out";
-  if (auto written = write_piece(sink, counts); !written) return io_failure(written.error());
-  if (summary.exec_time) {
-    const std::string finished = "; finished in " + seconds_two_decimals(*summary.exec_time) + "s";
-    if (auto written = write_piece(sink, finished); !written) return io_failure(written.error());
-  }
-  if (auto written = write_piece(sink, "\n\n"); !written) return io_failure(written.error());
+  sink.write_piece("\ntest result: ");
+  sink.write_coloured(ok ? "ok" : "FAILED", ok ? kColourGreen : kColourRed);
+  sink.flush();
+  sink.write_piece(". " + std::to_string(summary.passed) + " passed; " + std::to_string(summary.failed) +
+                   " failed; " + std::to_string(summary.ignored) + " ignored; " +
+                   std::to_string(summary.measured) + " measured; " + std::to_string(summary.filtered_out) +
+                   " filtered out");
+  if (summary.exec_time) sink.write_piece("; finished in " + seconds_two_decimals(*summary.exec_time) + "s");
+  sink.write_piece("\n\n");
+  if (auto status = sink.status(); !status) return io_failure(status.error());
   return ok;
 }
 
@@ -201,35 +158,32 @@ std::string result_line_start(const TestEntry& test, std::size_t name_width) {
   return line;
 }
 
-IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestResult& result,
-                             bool show_time) {
+void write_result_word(ReportSink& sink, const TestResult& result, bool show_time) {
   std::string after;
-  IoResult<> word;
   switch (result.outcome) {
     case TestOutcome::Passed:
-      word = write_coloured_word_unflushed(sink, color_enabled, "ok", kColourGreen);
+      sink.write_coloured("ok", kColourGreen);
       if (result.flaky()) after = " (flaky: passed on attempt " + std::to_string(result.attempts) + ")";
       break;
     case TestOutcome::Failed:
-      word = write_coloured_word_unflushed(sink, color_enabled, "FAILED", kColourRed);
+      sink.write_coloured("FAILED", kColourRed);
       if (result.attempts > 1) after = " (every one of " + std::to_string(result.attempts) + " attempts)";
       break;
     case TestOutcome::TimeLimitExceeded:
-      word = write_coloured_word_unflushed(sink, color_enabled, "FAILED", kColourRed);
+      sink.write_coloured("FAILED", kColourRed);
       after = " (time limit exceeded)";
       break;
     case TestOutcome::Ignored:
-      word = write_coloured_word_unflushed(sink, color_enabled, "ignored", kColourYellow);
+      sink.write_coloured("ignored", kColourYellow);
       if (!result.message.empty()) after = ", " + result.message;
       break;
     case TestOutcome::Measured:
-      word = sink.write("bench:");
+      sink.write("bench:");
       if (result.bench) after = bench_figure_text(*result.bench);
       show_time = false;
       break;
   }
-  if (!word) return word;
-  if (auto written = sink.write(after); !written) return written;
+  sink.write(after);
   if (show_time && result.outcome != TestOutcome::Ignored) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, result.exec_time.as_seconds(),
@@ -239,15 +193,14 @@ IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestRes
     std::string time = "<";
     time.append(digits, end.ptr);
     time += "s>";
-    if (auto written = sink.write(" "); !written) return written;
+    sink.write(" ");
     switch (result.time_rating) {
-      case TimeRating::Fast: word = sink.write(time); break;
-      case TimeRating::Warn: word = write_coloured_word_unflushed(sink, color_enabled, time, kColourYellow); break;
-      case TimeRating::Critical: word = write_coloured_word_unflushed(sink, color_enabled, time, kColourRed); break;
+      case TimeRating::Fast: sink.write(time); break;
+      case TimeRating::Warn: sink.write_coloured(time, kColourYellow); break;
+      case TimeRating::Critical: sink.write_coloured(time, kColourRed); break;
     }
-    if (!word) return word;
   }
-  return write_piece(sink, "\n");
+  sink.write_piece("\n");
 }
 
 std::string running_long_line(const TestEntry& test) {

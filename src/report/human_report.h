@@ -26,24 +26,12 @@ inline constexpr std::uint64_t kRunningLongSeconds = 60;
 // made only when the mode leaves it to decide.
 bool decide_color(ColorMode mode, bool no_capture, bool (*stdout_is_terminal)());
 
-// Writes one piece in full and flushes it.
-IoResult<> write_piece(ReportSink& sink, std::string_view bytes);
-
-// Writes `word`, wrapped in colour sequences when colour is enabled on a terminal sink.
-IoResult<> write_coloured_word(ReportSink& sink, bool color_enabled, std::string_view word,
-                               std::uint32_t colour);
-
-// The same without the flush, for pieces that go out with the rest of their line.
-IoResult<> write_coloured_word_unflushed(ReportSink& sink, bool color_enabled,
-                                         std::string_view word, std::uint32_t colour);
-
 // "\nrunning 3 tests (shuffle seed: 42)\n"
-IoResult<> write_run_start(ReportSink& sink, std::uint64_t test_count,
-                           std::optional<std::uint64_t> shuffle_seed);
+void write_run_start(ReportSink& sink, std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed);
 
 // The captured-output and failure sections, then the "test result:" line. True when no
 // test failed.
-IoResult<bool> write_run_result(ReportSink& sink, bool color_enabled, const RunSummary& summary);
+IoResult<bool> write_run_result(ReportSink& sink, const RunSummary& summary);
 
 // "test parser::empty - should panic ... ", the name padded to `name_width` columns.
 std::string result_line_start(const TestEntry& test, std::size_t name_width);
@@ -60,8 +48,7 @@ std::size_t name_width(std::span<const TestEntry* const> tests);
 
 // The rest of a result line after the start: the coloured result word and what follows
 // it (the ignore reason, the time with --report-time, a benchmark's figure), then "\n".
-IoResult<> write_result_word(ReportSink& sink, bool color_enabled, const TestResult& result,
-                             bool show_time);
+void write_result_word(ReportSink& sink, const TestResult& result, bool show_time);
 
 // "test x has been running for over 60 seconds\n"
 std::string running_long_line(const TestEntry& test);

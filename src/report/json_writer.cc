@@ -65,7 +65,8 @@ JsonWriter::JsonWriter(ReportSink sink, bool show_time, bool show_output)
     : sink_(std::move(sink)), show_time_(show_time), show_output_(show_output) {}
 
 IoResult<> JsonWriter::begin_listing() {
-  return sink_.write(Line().word("type", "suite").word("event", "discovery").done());
+  sink_.write(Line().word("type", "suite").word("event", "discovery").done());
+  return sink_.status();
 }
 
 IoResult<> JsonWriter::list_entry(const TestEntry& entry, std::string_view kind) {
@@ -74,11 +75,12 @@ IoResult<> JsonWriter::list_entry(const TestEntry& entry, std::string_view kind)
   line.member("ignore", entry.ignored ? "true" : "false");
   if (!entry.ignore_reason.empty()) line.word("ignore_message", entry.ignore_reason);
   if (!entry.tags.empty()) line.member("tags", json_words(entry.tags));
-  return sink_.write(line.done());
+  sink_.write(line.done());
+  return sink_.status();
 }
 
 IoResult<> JsonWriter::end_listing(const ListingSummary& summary) {
-  return sink_.write(Line()
+  sink_.write(Line()
                          .word("type", "suite")
                          .word("event", "completed")
                          .number("tests", summary.tests)
@@ -86,6 +88,7 @@ IoResult<> JsonWriter::end_listing(const ListingSummary& summary) {
                          .number("total", summary.tests + summary.benchmarks)
                          .number("ignored", summary.ignored)
                          .done());
+  return sink_.status();
 }
 
 IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
@@ -93,19 +96,22 @@ IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
   Line line;
   line.word("type", "suite").word("event", "started").number("test_count", test_count);
   if (shuffle_seed) line.number("shuffle_seed", *shuffle_seed);
-  return sink_.write(line.done());
+  sink_.write(line.done());
+  return sink_.status();
 }
 
 IoResult<> JsonWriter::test_started(const TestEntry& test) {
   const std::string_view type = test.benchmark ? "bench" : "test";
-  return sink_.write(
+  sink_.write(
       Line().word("type", type).word("event", "started").word("name", test.name).place(test).done());
+  return sink_.status();
 }
 
 IoResult<> JsonWriter::test_timed_out(const TestEntry& test) {
   const std::string_view type = test.benchmark ? "bench" : "test";
-  return sink_.write(
+  sink_.write(
       Line().word("type", type).word("event", "timeout").word("name", test.name).place(test).done());
+  return sink_.status();
 }
 
 IoResult<> JsonWriter::test_result(const TestResult& result) {
@@ -129,7 +135,8 @@ IoResult<> JsonWriter::test_result(const TestResult& result) {
   if ((result.failed() || show_output_) && !result.output.empty()) {
     line.word("stdout", result.output);
   }
-  return sink_.write(line.done());
+  sink_.write(line.done());
+  return sink_.status();
 }
 
 IoResult<bool> JsonWriter::end_run(const RunSummary& summary) {
@@ -143,7 +150,8 @@ IoResult<bool> JsonWriter::end_run(const RunSummary& summary) {
       .number("measured", summary.measured)
       .number("filtered_out", summary.filtered_out);
   if (summary.exec_time) line.member("exec_time", seconds_text(*summary.exec_time));
-  if (auto written = sink_.write(line.done()); !written) return io_failure(written.error());
+  sink_.write(line.done());
+  if (auto status = sink_.status(); !status) return io_failure(status.error());
   return ok;
 }
 

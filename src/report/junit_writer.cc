@@ -24,7 +24,8 @@ IoResult<> JunitWriter::list_entry(const TestEntry&, std::string_view) { return 
 IoResult<> JunitWriter::end_listing(const ListingSummary&) { return {}; }
 
 IoResult<> JunitWriter::begin_run(std::uint64_t, std::optional<std::uint64_t>) {
-  return sink_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  sink_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
+  return sink_.status();
 }
 
 IoResult<> JunitWriter::test_started(const TestEntry&) { return {}; }
@@ -41,15 +42,11 @@ IoResult<bool> JunitWriter::end_run(const RunSummary& summary) {
                             std::to_string(summary.failed) + "\" tests=\"" +
                             std::to_string(summary.total) + "\" skipped=\"" +
                             std::to_string(summary.ignored) + "\" >";
-  for (const std::string_view fragment : {std::string_view("<testsuites>"), std::string_view(suite)}) {
-    if (auto written = sink_.write(fragment); !written) return io_failure(written.error());
-  }
-  for (const std::string& test_case : test_cases_) {
-    if (auto written = sink_.write(test_case); !written) return io_failure(written.error());
-  }
-  for (const char* tail : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>", "\n"}) {
-    if (auto written = sink_.write(tail); !written) return io_failure(written.error());
-  }
+  sink_.write("<testsuites>");
+  sink_.write(suite);
+  for (const std::string& test_case : test_cases_) sink_.write(test_case);
+  for (const char* tail : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>", "\n"}) sink_.write(tail);
+  if (auto status = sink_.status(); !status) return io_failure(status.error());
   return summary.failed == 0;
 }
 

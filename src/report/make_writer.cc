@@ -9,27 +9,27 @@
 
 std::unique_ptr<ReportWriter> make_run_writer(const RunSettings& settings, ReportSink sink,
                                               const RunWriterInputs& inputs) {
+  sink.use_colour(inputs.color_enabled);
   switch (settings.report_format) {
     case ReportFormat::Terse:
-      return std::make_unique<TerseWriter>(std::move(sink), inputs.color_enabled, inputs.name_width,
-                                           inputs.interactive);
+      return std::make_unique<TerseWriter>(std::move(sink), inputs.name_width, inputs.interactive);
     case ReportFormat::Json:
       return std::make_unique<JsonWriter>(std::move(sink), settings.time_thresholds.has_value(),
                                           settings.show_output);
     case ReportFormat::Junit: return std::make_unique<JunitWriter>(std::move(sink));
     case ReportFormat::Pretty: break;
   }
-  return std::make_unique<PrettyWriter>(std::move(sink), inputs.color_enabled, inputs.name_width,
-                                        inputs.multithreaded, settings.time_thresholds);
+  return std::make_unique<PrettyWriter>(std::move(sink), inputs.name_width, inputs.multithreaded,
+                                        settings.time_thresholds);
 }
 
 std::unique_ptr<ReportWriter> make_listing_writer(const RunSettings& settings, ReportSink sink) {
   // A listing is never coloured and prints no per-test timing.
   switch (settings.report_format) {
-    case ReportFormat::Terse: return std::make_unique<TerseWriter>(std::move(sink), false, 0, false);
+    case ReportFormat::Terse: return std::make_unique<TerseWriter>(std::move(sink), 0, false);
     case ReportFormat::Json: return std::make_unique<JsonWriter>(std::move(sink));
     case ReportFormat::Pretty:
     case ReportFormat::Junit: break;
   }
-  return std::make_unique<PrettyWriter>(std::move(sink), false, 0, false, std::nullopt);
+  return std::make_unique<PrettyWriter>(std::move(sink), 0, false, std::nullopt);
 }

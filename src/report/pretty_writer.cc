@@ -5,10 +5,9 @@
 
 #include "report/human_report.h"
 
-PrettyWriter::PrettyWriter(ReportSink sink, bool color_enabled, std::size_t name_width,
-                           bool multithreaded, std::optional<TimeThresholds> time_thresholds)
+PrettyWriter::PrettyWriter(ReportSink sink, std::size_t name_width, bool multithreaded,
+                           std::optional<TimeThresholds> time_thresholds)
     : sink_(std::move(sink)),
-      color_enabled_(color_enabled),
       name_width_(name_width),
       multithreaded_(multithreaded),
       time_thresholds_(time_thresholds) {}
@@ -16,26 +15,27 @@ PrettyWriter::PrettyWriter(ReportSink sink, bool color_enabled, std::size_t name
 IoResult<> PrettyWriter::begin_listing() { return {}; }
 
 IoResult<> PrettyWriter::list_entry(const TestEntry& entry, std::string_view kind) {
-  return write_piece(sink_, listing_line(entry, kind) + "\n");
+  sink_.write_piece(listing_line(entry, kind) + "\n");
+  return sink_.status();
 }
 
 IoResult<> PrettyWriter::end_listing(const ListingSummary& summary) {
-  if (summary.tests != 0 || summary.benchmarks != 0) {
-    if (auto written = write_piece(sink_, "\n"); !written) return written;
-  }
-  return write_piece(sink_, counted(summary.tests, "test") + ", " +
-                                counted(summary.benchmarks, "benchmark") + "\n");
+  if (summary.tests != 0 || summary.benchmarks != 0) sink_.write_piece("\n");
+  sink_.write_piece(counted(summary.tests, "test") + ", " + counted(summary.benchmarks, "benchmark") + "\n");
+  return sink_.status();
 }
 
 IoResult<> PrettyWriter::begin_run(std::uint64_t test_count,
                                    std::optional<std::uint64_t> shuffle_seed) {
-  return write_run_start(sink_, test_count, shuffle_seed);
+  write_run_start(sink_, test_count, shuffle_seed);
+  return sink_.status();
 }
 
 IoResult<> PrettyWriter::test_started(const TestEntry& test) {
   if (multithreaded_) return {};
   open_line_ = &test;
-  return write_piece(sink_, result_line_start(test, name_width_));
+  sink_.write_piece(result_line_start(test, name_width_));
+  return sink_.status();
 }
 
 IoResult<> PrettyWriter::test_timed_out(const TestEntry& test) {
@@ -43,19 +43,17 @@ IoResult<> PrettyWriter::test_timed_out(const TestEntry& test) {
   std::string notice = open_line_ != nullptr ? "\n" : "";
   notice += running_long_line(test);
   open_line_ = nullptr;
-  return write_piece(sink_, notice);
+  sink_.write_piece(notice);
+  return sink_.status();
 }
 
 IoResult<> PrettyWriter::test_result(const TestResult& result) {
-  if (open_line_ != result.test) {
-    if (auto written = sink_.write(result_line_start(*result.test, name_width_)); !written) {
-      return written;
-    }
-  }
+  if (open_line_ != result.test) sink_.write(result_line_start(*result.test, name_width_));
   open_line_ = nullptr;
-  return write_result_word(sink_, color_enabled_, result, time_thresholds_.has_value());
+  write_result_word(sink_, result, time_thresholds_.has_value());
+  return sink_.status();
 }
 
 IoResult<bool> PrettyWriter::end_run(const RunSummary& summary) {
-  return write_run_result(sink_, color_enabled_, summary);
+  return write_run_result(sink_, summary);
 }

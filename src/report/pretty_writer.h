@@ -10,7 +10,7 @@
 // The default format: one line per test and a summary, for people at a terminal.
 class PrettyWriter final : public ReportWriter {
  public:
-  PrettyWriter(ReportSink sink, bool color_enabled, std::size_t name_width, bool multithreaded,
+  PrettyWriter(ReportSink sink, std::size_t name_width, bool multithreaded,
                std::optional<TimeThresholds> time_thresholds);
 
   IoResult<> begin_listing() override;
@@ -25,7 +25,6 @@ class PrettyWriter final : public ReportWriter {
 
  private:
   ReportSink sink_;
-  bool color_enabled_;
   std::size_t name_width_;
   // With tests running side by side a line is written whole when its test ends; alone,
   // the name goes out when the test starts so a hanging test shows.

@@ -5,17 +5,14 @@
 
 #include "report/human_report.h"
 
-TerseWriter::TerseWriter(ReportSink sink, bool color_enabled, std::size_t name_width,
-                         bool interactive)
-    : sink_(std::move(sink)),
-      color_enabled_(color_enabled),
-      name_width_(name_width),
-      interactive_(interactive) {}
+TerseWriter::TerseWriter(ReportSink sink, std::size_t name_width, bool interactive)
+    : sink_(std::move(sink)), name_width_(name_width), interactive_(interactive) {}
 
 IoResult<> TerseWriter::begin_listing() { return {}; }
 
 IoResult<> TerseWriter::list_entry(const TestEntry& entry, std::string_view kind) {
-  return write_piece(sink_, listing_line(entry, kind) + "\n");
+  sink_.write_piece(listing_line(entry, kind) + "\n");
+  return sink_.status();
 }
 
 IoResult<> TerseWriter::end_listing(const ListingSummary&) { return {}; }
@@ -23,7 +20,8 @@ IoResult<> TerseWriter::end_listing(const ListingSummary&) { return {}; }
 IoResult<> TerseWriter::begin_run(std::uint64_t test_count,
                                   std::optional<std::uint64_t> shuffle_seed) {
   test_count_ = test_count;
-  return write_run_start(sink_, test_count, shuffle_seed);
+  write_run_start(sink_, test_count, shuffle_seed);
+  return sink_.status();
 }
 
 IoResult<> TerseWriter::test_started(const TestEntry&) { return {}; }
@@ -32,30 +30,28 @@ IoResult<> TerseWriter::test_timed_out(const TestEntry& test) {
   std::string notice = column_ != 0 ? "\n" : "";
   notice += running_long_line(test);
   column_ = 0;
-  return write_piece(sink_, notice);
+  sink_.write_piece(notice);
+  return sink_.status();
 }
 
-IoResult<> TerseWriter::end_progress_line() {
+void TerseWriter::end_progress_line() {
   column_ = 0;
   std::string count = " ";
   count += std::to_string(done_);
   count += '/';
   count += std::to_string(test_count_);
   count += '\n';
-  return write_piece(sink_, count);
+  sink_.write_piece(count);
 }
 
 IoResult<> TerseWriter::test_result(const TestResult& result) {
   ++done_;
   if (result.outcome == TestOutcome::Measured) {
     // A benchmark's figure does not fit in one character.
-    if (column_ != 0) {
-      if (auto ended = end_progress_line(); !ended) return ended;
-    }
-    if (auto written = sink_.write(result_line_start(*result.test, name_width_)); !written) {
-      return written;
-    }
-    return write_result_word(sink_, color_enabled_, result, false);
+    if (column_ != 0) end_progress_line();
+    sink_.write(result_line_start(*result.test, name_width_));
+    write_result_word(sink_, result, false);
+    return sink_.status();
   }
   std::string_view mark = ".";
   std::uint32_t colour = kColourGreen;
@@ -66,16 +62,13 @@ IoResult<> TerseWriter::test_result(const TestResult& result) {
     mark = "i";
     colour = kColourYellow;
   }
-  IoResult<> written = interactive_ ? write_coloured_word(sink_, color_enabled_, mark, colour)
-                                    : write_coloured_word_unflushed(sink_, color_enabled_, mark, colour);
-  if (!written) return written;
-  if (++column_ == kLineLength) return end_progress_line();
-  return {};
+  sink_.write_coloured(mark, colour);
+  if (interactive_) sink_.flush();
+  if (++column_ == kLineLength) end_progress_line();
+  return sink_.status();
 }
 
 IoResult<bool> TerseWriter::end_run(const RunSummary& summary) {
-  if (column_ != 0) {
-    if (auto ended = end_progress_line(); !ended) return io_failure(ended.error());
-  }
-  return write_run_result(sink_, color_enabled_, summary);
+  if (column_ != 0) end_progress_line();
+  return write_run_result(sink_, summary);
 }

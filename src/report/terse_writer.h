@@ -11,7 +11,7 @@ class TerseWriter final : public ReportWriter {
  public:
   // `interactive`: someone watches the progress, so every character goes out at once;
   // otherwise each progress line goes out when it is complete.
-  TerseWriter(ReportSink sink, bool color_enabled, std::size_t name_width, bool interactive);
+  TerseWriter(ReportSink sink, std::size_t name_width, bool interactive);
 
   IoResult<> begin_listing() override;
   IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override;
@@ -27,10 +27,9 @@ class TerseWriter final : public ReportWriter {
   static constexpr std::size_t kLineLength = 88;
 
  private:
-  IoResult<> end_progress_line();
+  void end_progress_line();
 
   ReportSink sink_;
-  bool color_enabled_;
   std::size_t name_width_;  // for benchmark lines, which terse writes in full
   bool interactive_;
   std::uint64_t test_count_ = 0;

@@ -14,22 +14,35 @@ ReportSink::ReportSink(std::unique_ptr<Output> output, std::optional<TerminalEnt
   }
 }
 
-// Writes the sequence, if there is one; an expansion error is invalid data.
-IoResult<bool> ReportSink::emit(const auto& sequence) {
-  if (!sequence) return io_failure(IoError::custom(ErrorKind::InvalidData, sequence.error()));
-  if (!*sequence) return false;
-  if (auto written = output_->write(**sequence); !written) return io_failure(written.error());
-  return true;
+void ReportSink::write(std::string_view bytes) {
+  if (failure_) return;
+  if (auto written = output_->write(bytes); !written) failure_ = written.error();
 }
 
-IoResult<bool> ReportSink::set_foreground(std::uint32_t colour) {
-  if (!terminal_) return false;
-  return emit(foreground_sequence(terminal_->entry, terminal_->colour_count, colour));
+void ReportSink::flush() {
+  if (failure_) return;
+  if (auto flushed = output_->flush(); !flushed) failure_ = flushed.error();
 }
 
-IoResult<bool> ReportSink::reset_attributes() {
-  if (!terminal_) return false;
-  return emit(reset_sequence(terminal_->entry));
+void ReportSink::emit(const auto& sequence) {
+  if (failure_) return;
+  if (!sequence) {
+    failure_ = IoError::custom(ErrorKind::InvalidData, sequence.error());
+  } else if (*sequence) {
+    write(**sequence);
+  }
+}
+
+void ReportSink::write_coloured(std::string_view word, std::uint32_t colour) {
+  if (!colour_) return write(word);
+  emit(foreground_sequence(terminal_->entry, terminal_->colour_count, colour));
+  write(word);
+  emit(reset_sequence(terminal_->entry));
+}
+
+IoResult<> ReportSink::status() const {
+  if (failure_) return io_failure(*failure_);
+  return {};
 }
 
 std::optional<TerminalEntry> describe_terminal(const Environment& environment) {

@@ -30,8 +30,10 @@ TestResult result_of(const TestEntry& test, TestOutcome outcome, std::string mes
 
 // A sink into `text`; with colour, the fallback description's "\e[3Nm" and "\e[0m".
 ReportSink sink_into(std::string& text, bool colour = false) {
-  return ReportSink(std::make_unique<StringOutput>(text),
-                    colour ? std::optional<TerminalEntry>(fallback_entry()) : std::nullopt);
+  ReportSink sink(std::make_unique<StringOutput>(text),
+                  colour ? std::optional<TerminalEntry>(fallback_entry()) : std::nullopt);
+  sink.use_colour(colour);
+  return sink;
 }
 
 void expect_ok(const IoResult<>& result) { EXPECT_TRUE(result.has_value()) << result.error().debug(); }
@@ -143,7 +145,7 @@ TEST(PrettyWriterTest, AloneTheNameGoesOutWhenTheTestStarts) {
   const TestEntry first = named("a::first");
   const TestEntry slow = named("a::slow");
   std::string text;
-  PrettyWriter writer(sink_into(text), false, 8, /*multithreaded=*/false, std::nullopt);
+  PrettyWriter writer(sink_into(text), 8, /*multithreaded=*/false, std::nullopt);
   expect_ok(writer.test_started(first));
   EXPECT_EQ(text, "test a::first ... ");
   expect_ok(writer.test_result(result_of(first, TestOutcome::Passed)));
@@ -162,7 +164,7 @@ TEST(PrettyWriterTest, SideBySideEachLineIsWrittenWhole) {
   panics.should_panic = true;
   const TestEntry other = named("q");
   std::string text;
-  PrettyWriter writer(sink_into(text, /*colour=*/true), true, 16, /*multithreaded=*/true, std::nullopt);
+  PrettyWriter writer(sink_into(text, /*colour=*/true), 16, /*multithreaded=*/true, std::nullopt);
   expect_ok(writer.test_started(panics));
   expect_ok(writer.test_started(other));
   EXPECT_EQ(text, "");
@@ -176,7 +178,7 @@ TEST(PrettyWriterTest, SideBySideEachLineIsWrittenWhole) {
 TEST(PrettyWriterTest, ReportTimeColoursByThreshold) {
   const TestEntry test = named("t");
   std::string text;
-  PrettyWriter writer(sink_into(text, true), true, 1, true, TimeThresholds{});
+  PrettyWriter writer(sink_into(text, true), 1, true, TimeThresholds{});
   TestResult warn = result_of(test, TestOutcome::Passed);
   warn.time_rating = TimeRating::Warn;
   TestResult critical = result_of(test, TestOutcome::TimeLimitExceeded);
@@ -193,7 +195,7 @@ TEST(PrettyWriterTest, ReportTimeColoursByThreshold) {
 TEST(TerseWriterTest, ProgressLinesEndWithTheRunningCount) {
   const TestEntry test = named("t");
   std::string text;
-  TerseWriter writer(sink_into(text), false, 1, false);
+  TerseWriter writer(sink_into(text), 1, false);
   expect_ok(writer.begin_run(90, std::nullopt));
   for (int i = 0; i < 88; ++i) expect_ok(writer.test_result(result_of(test, TestOutcome::Passed)));
   expect_ok(writer.test_result(result_of(test, TestOutcome::Failed)));
@@ -219,7 +221,7 @@ TEST(HumanReportTest, SectionsForOutputAndFailures) {
   summary.record(result_of(failed, TestOutcome::Failed, "boom", "x.cc:3: CHECK(a) failed\n"));
   summary.record(result_of(slow, TestOutcome::TimeLimitExceeded));
   std::string text;
-  PrettyWriter writer(sink_into(text), false, 4, false, std::nullopt);
+  PrettyWriter writer(sink_into(text), 4, false, std::nullopt);
   EXPECT_EQ(writer.end_run(summary), IoResult<bool>(false));
   EXPECT_EQ(text,
             "\nsuccesses:\n\n---- good output ----\nsaid hello\n\nsuccesses:\n    good\n"

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <string>
+#include <vector>
+
 #include "support/temp_dir.h"
 #include "term/compiled_entry_writer.h"
 #include "support/map_environment.h"
+#include "term/fallback_entry.h"
 
 namespace {
 
@@ -74,27 +79,74 @@ TEST(ReportSinkTest, RejectedFirstCandidateHidesAGoodLaterOne) {
   EXPECT_FALSE(sink.is_terminal());
 }
 
-TEST(ReportSinkTest, ColourFailuresAreInvalidDataAndWriteNothing) {
-  TerminalEntry entry;
-  entry.numbers[slot::kColors] = 8;
-  entry.set_string(slot::kSetaf, "%z");
-  entry.set_string(slot::kSetab, "");
-  entry.set_string(slot::kSgr0, "%{99999999999}");
-  std::string written;
-  ReportSink sink(std::make_unique<StringOutput>(written), entry);
-  EXPECT_EQ(sink.set_foreground(2).error(),
-            IoError::custom(ErrorKind::InvalidData, "unrecognized format option z"));
-  EXPECT_EQ(sink.reset_attributes().error(),
-            IoError::custom(ErrorKind::InvalidData, "int constant too large"));
-  // Past the colour count the broken setaf is not even expanded.
-  EXPECT_EQ(sink.set_foreground(8), IoResult<bool>(false));
-  EXPECT_EQ(written, "");
+TEST(ReportSinkTest, ColouredWords) {
+  const auto entry = [](std::string_view setaf, std::string_view sgr0) {
+    TerminalEntry made;
+    made.numbers[slot::kColors] = 8;
+    made.set_string(slot::kSetaf, setaf);
+    made.set_string(slot::kSetab, "");
+    made.set_string(slot::kSgr0, sgr0);
+    return made;
+  };
+  struct Case {
+    const char* what;
+    std::optional<TerminalEntry> terminal;
+    bool colour;
+    std::uint32_t colour_number;
+    std::string written;
+    IoResult<> status;
+  };
+  const Case cases[] = {
+      {"in use", entry("\x1b[3%p1%dm", "\x1b[m"), true, 2, "\x1b[32mok\x1b[m", {}},
+      {"not in use", entry("\x1b[3%p1%dm", "\x1b[m"), false, 2, "ok", {}},
+      {"plain sink", std::nullopt, true, 2, "ok", {}},
+      // Past the colour count the broken setaf is not even expanded.
+      {"past the count", entry("%z", "\x1b[m"), true, 8, "ok\x1b[m", {}},
+      {"broken setaf", entry("%z", "\x1b[m"), true, 2, "",
+       io_failure(IoError::custom(ErrorKind::InvalidData, "unrecognized format option z"))},
+      {"broken sgr0", entry("\x1b[3%p1%dm", "%{99999999999}"), true, 2, "\x1b[32mok",
+       io_failure(IoError::custom(ErrorKind::InvalidData, "int constant too large"))},
+  };
+  for (const Case& c : cases) {
+    std::string written;
+    ReportSink sink(std::make_unique<StringOutput>(written), c.terminal);
+    sink.use_colour(c.colour);
+    sink.write_coloured("ok", c.colour_number);
+    sink.write("!");  // not written after a failure
+    EXPECT_EQ(written, c.status ? c.written + "!" : c.written) << c.what;
+    EXPECT_EQ(sink.status(), c.status) << c.what;
+  }
 }
 
-TEST(ReportSinkTest, PlainSinkHasNoColours) {
-  std::string written;
-  ReportSink sink(std::make_unique<StringOutput>(written));
-  EXPECT_EQ(sink.set_foreground(2), IoResult<bool>(false));
-  EXPECT_EQ(sink.reset_attributes(), IoResult<bool>(false));
-  EXPECT_EQ(written, "");
+namespace {
+
+// Records each call; the second and every later one fails, each with an error of its own.
+class FailingOutput final : public Output {
+ public:
+  explicit FailingOutput(std::vector<std::string>& calls) : calls_(calls) {}
+  IoResult<> write(std::string_view bytes) override { return call("write " + std::string(bytes)); }
+  IoResult<> flush() override { return call("flush"); }
+
+ private:
+  IoResult<> call(std::string what) {
+    calls_.push_back(std::move(what));
+    if (calls_.size() == 1) return {};
+    return io_failure(IoError::os(calls_.size() == 2 ? EPIPE : ENOSPC));
+  }
+  std::vector<std::string>& calls_;
+};
+
+}  // namespace
+
+TEST(ReportSinkTest, TheFirstFailureStopsEveryLaterWrite) {
+  std::vector<std::string> calls;
+  ReportSink sink(std::make_unique<FailingOutput>(calls), fallback_entry());
+  sink.use_colour(true);
+  sink.write("a");
+  sink.write_piece("b");
+  sink.flush();
+  sink.write_coloured("c", 1);
+  sink.write("d");
+  EXPECT_EQ(calls, (std::vector<std::string>{"write a", "write b"}));
+  EXPECT_EQ(sink.status(), IoResult<>(io_failure(IoError::os(EPIPE))));
 }
