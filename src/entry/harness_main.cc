@@ -9,6 +9,7 @@
 #include "entry/run_registry.h"
 #include "exec/worker_main.h"
 #include "exec/worker_protocol.h"
+#include "report/human_report.h"
 #include "report/list_tests.h"
 #include "settings/command_line.h"
 
@@ -31,7 +32,14 @@ std::optional<int> invoked_test_status(const std::vector<std::string>& arguments
   SettingsResolution resolution = resolve_settings(arguments, environment);
   const auto* settings = std::get_if<RunSettings>(&resolution);
   if (settings == nullptr) return std::nullopt;
-  return run_invoked_test(*settings, entries, environment);
+  const std::optional<InvokedTest> invoked = run_invoked_test(*settings, entries, environment);
+  if (!invoked) return std::nullopt;
+  if (invoked->test == nullptr) {
+    stderr_write("no test is named " + printable(invoked->name) + "\n");
+    return kFailure;
+  }
+  if (invoked->bench) stderr_write(shown_name(*invoked->test) + " ..." + bench_figure_text(*invoked->bench) + "\n");
+  return invoked->failed ? kFailure : exit_code(ExitStatus::Success);
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 #include "exec/flush_streams.h"
 #include "exec/shared_fixtures.h"
 #include "exec/worker_baseline.h"
-#include "report/human_report.h"
 
 namespace {
 
@@ -71,17 +70,16 @@ int run_worker(const WorkerSetup& setup) {
   return exit_code(ExitStatus::Success);
 }
 
-std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry entries,
-                                    const Environment& environment) {
+std::optional<InvokedTest> run_invoked_test(const RunSettings& settings, TestRegistry entries,
+                                            const Environment& environment) {
   const std::optional<std::string_view> name = environment.raw(kInvokeVariable);
   if (!name) return std::nullopt;
+  InvokedTest invoked;
+  invoked.name = *name;
   const RunCaptureScope terminate_report(false);
   const auto found = std::lower_bound(entries.begin(), entries.end(), *name,
                                       [](const TestEntry& entry, std::string_view n) { return entry.name < n; });
-  if (found == entries.end() || found->name != *name) {
-    stderr_write("no test is named " + printable(*name) + "\n");
-    return exit_code(ExitStatus::Failure);
-  }
+  if (found == entries.end() || found->name != *name) return invoked;
   TestEntry test = *found;
   test.ignored = false;
   test.benchmark = test.benchmark && environment.raw(kBenchVariable).has_value();
@@ -90,6 +88,8 @@ std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry en
   options.own_process = true;
   const TestResult result = run_test_in_place(test, options);
   end_shared_fixtures();
-  if (result.bench) stderr_write(shown_name(test) + " ..." + bench_figure_text(*result.bench) + "\n");
-  return exit_code(result.failed() ? ExitStatus::Failure : ExitStatus::Success);
+  invoked.test = &*found;
+  invoked.failed = result.failed();
+  invoked.bench = result.bench;
+  return invoked;
 }

@@ -2,9 +2,11 @@
 
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "common/environment.h"
 #include "common/test_entry.h"
+#include "common/test_result.h"
 #include "exec/run_test.h"
 #include "exec/worker_protocol.h"
 #include "settings/run_settings.h"
@@ -28,9 +30,16 @@ struct WorkerSetup {
 // reports each result as a record. Returns the exit status.
 int run_worker(const WorkerSetup& setup);
 
+// What running one test by name came to, for the harness to tell.
+struct InvokedTest {
+  std::string_view name;            // the name asked for
+  const TestEntry* test = nullptr;  // nothing when no test has that name
+  bool failed = true;
+  std::optional<BenchFigure> bench;  // a measured benchmark's figure
+};
+
 // When the environment names one test (`__TEST_INVOKE=NAME`), runs that test in the
-// foreground, its output and failure reports on standard output and error, and returns
-// the status: success when it passed, failure when not; with `__TEST_BENCH_BENCHMARKS` a benchmark is
-// measured. Nothing otherwise.
-std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry entries,
-                                    const Environment& environment);
+// foreground, its output and failure reports on standard output and error; with
+// `__TEST_BENCH_BENCHMARKS` a benchmark is measured. Nothing otherwise.
+std::optional<InvokedTest> run_invoked_test(const RunSettings& settings, TestRegistry entries,
+                                            const Environment& environment);
