@@ -13,6 +13,7 @@
 #include "common/output.h"
 #include "entry/premature_exit_file.h"
 #include "entry/shard_status_file.h"
+#include "entry/writer_options.h"
 #include "exec/capture_hooks.h"
 #include "exec/executor.h"
 #include "exec/process_executor.h"
@@ -99,8 +100,8 @@ IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
   inputs.multithreaded = thread_count(settings, environment, tests_to_run) >= 2;
   inputs.color_enabled = decide_color(settings.color_mode, settings.no_capture, &stdout_is_terminal);
   inputs.interactive = tests_to_run && stdout_is_terminal();
-  std::unique_ptr<ReportWriter> writer = make_run_writer(settings, std::move(sink), inputs);
-  if (auto added = add_xml_output_file(writer, environment); !added) return io_failure(added.error());
+  std::unique_ptr<ReportWriter> writer = make_run_writer(writer_options(settings, inputs), std::move(sink));
+  if (auto added = add_xml_output_file(writer, xml_output_path(environment)); !added) return io_failure(added.error());
   if (auto touched = touch_shard_status_file(environment); !touched) return io_failure(touched.error());
   IoResult<PrematureExitFile> under_way = PrematureExitFile::create(environment);
   if (!under_way) return io_failure(under_way.error());

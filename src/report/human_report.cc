@@ -85,15 +85,6 @@ std::string nanoseconds_text(double value) {
 
 }  // namespace
 
-bool decide_color(ColorMode mode, bool no_capture, bool (*stdout_is_terminal)()) {
-  switch (mode) {
-    case ColorMode::Always: return true;
-    case ColorMode::Never: return false;
-    case ColorMode::Auto: return !no_capture && stdout_is_terminal();
-  }
-  return false;
-}
-
 void write_run_start(ReportSink& sink, std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) {
   std::string line = "\nrunning " + counted(test_count, "test");
   if (shuffle_seed) {

@@ -12,7 +12,6 @@
 #include "common/io_error.h"
 #include "common/test_result.h"
 #include "report/run_summary.h"
-#include "settings/run_settings.h"
 #include "term/report_sink.h"
 
 inline constexpr std::uint32_t kColourRed = 1;
@@ -21,10 +20,6 @@ inline constexpr std::uint32_t kColourYellow = 3;
 
 // A test still running this long is reported once, and goes on.
 inline constexpr std::uint64_t kRunningLongSeconds = 60;
-
-// Whether the human-readable report colours its result word. The terminal test is
-// made only when the mode leaves it to decide.
-bool decide_color(ColorMode mode, bool no_capture, bool (*stdout_is_terminal)());
 
 // "\nrunning 3 tests (shuffle seed: 42)\n"
 void write_run_start(ReportSink& sink, std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed);

@@ -2,9 +2,9 @@
 
 #include <utility>
 
+#include "common/tag_words.h"
 #include "common/utf8.h"
 #include "report/decimal_text.h"
-#include "settings/tag_selection.h"
 
 namespace {
 
@@ -61,15 +61,14 @@ std::string json_words(std::string_view words) {
 
 }  // namespace
 
-JsonWriter::JsonWriter(ReportSink sink, bool show_time, bool show_output)
-    : sink_(std::move(sink)), show_time_(show_time), show_output_(show_output) {}
+JsonListing::JsonListing(ReportSink sink) : sink_(std::move(sink)) {}
 
-IoResult<> JsonWriter::begin_listing() {
+IoResult<> JsonListing::begin_listing() {
   sink_.write(Line().word("type", "suite").word("event", "discovery").done());
   return sink_.status();
 }
 
-IoResult<> JsonWriter::list_entry(const TestEntry& entry, std::string_view kind) {
+IoResult<> JsonListing::list_entry(const TestEntry& entry, std::string_view kind) {
   Line line;
   line.word("type", kind).word("event", "discovered").word("name", entry.name).place(entry);
   line.member("ignore", entry.ignored ? "true" : "false");
@@ -79,17 +78,20 @@ IoResult<> JsonWriter::list_entry(const TestEntry& entry, std::string_view kind)
   return sink_.status();
 }
 
-IoResult<> JsonWriter::end_listing(const ListingSummary& summary) {
+IoResult<> JsonListing::end_listing(const ListingSummary& summary) {
   sink_.write(Line()
-                         .word("type", "suite")
-                         .word("event", "completed")
-                         .number("tests", summary.tests)
-                         .number("benchmarks", summary.benchmarks)
-                         .number("total", summary.tests + summary.benchmarks)
-                         .number("ignored", summary.ignored)
-                         .done());
+                  .word("type", "suite")
+                  .word("event", "completed")
+                  .number("tests", summary.tests)
+                  .number("benchmarks", summary.benchmarks)
+                  .number("total", summary.tests + summary.benchmarks)
+                  .number("ignored", summary.ignored)
+                  .done());
   return sink_.status();
 }
+
+JsonWriter::JsonWriter(ReportSink sink, bool show_time, bool show_output)
+    : sink_(std::move(sink)), show_time_(show_time), show_output_(show_output) {}
 
 IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
                                  std::optional<std::uint64_t> shuffle_seed) {
@@ -102,15 +104,13 @@ IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
 
 IoResult<> JsonWriter::test_started(const TestEntry& test) {
   const std::string_view type = test.benchmark ? "bench" : "test";
-  sink_.write(
-      Line().word("type", type).word("event", "started").word("name", test.name).place(test).done());
+  sink_.write(Line().word("type", type).word("event", "started").word("name", test.name).place(test).done());
   return sink_.status();
 }
 
 IoResult<> JsonWriter::test_timed_out(const TestEntry& test) {
   const std::string_view type = test.benchmark ? "bench" : "test";
-  sink_.write(
-      Line().word("type", type).word("event", "timeout").word("name", test.name).place(test).done());
+  sink_.write(Line().word("type", type).word("event", "timeout").word("name", test.name).place(test).done());
   return sink_.status();
 }
 

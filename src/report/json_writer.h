@@ -6,6 +6,19 @@
 #include "report/report_writer.h"
 #include "term/report_sink.h"
 
+// A listing as JSON lines: a discovery event, one line per entry, and the counts.
+class JsonListing final : public ListingWriter {
+ public:
+  explicit JsonListing(ReportSink sink);
+
+  IoResult<> begin_listing() override;
+  IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override;
+  IoResult<> end_listing(const ListingSummary& summary) override;
+
+ private:
+  ReportSink sink_;
+};
+
 // A stream of events, one JSON object per line, for tools that follow a run as it goes.
 class JsonWriter final : public ReportWriter {
  public:
@@ -13,9 +26,6 @@ class JsonWriter final : public ReportWriter {
   // passing results carry their output too.
   explicit JsonWriter(ReportSink sink, bool show_time = false, bool show_output = false);
 
-  IoResult<> begin_listing() override;
-  IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override;
-  IoResult<> end_listing(const ListingSummary& summary) override;
   IoResult<> begin_run(std::uint64_t test_count,
                        std::optional<std::uint64_t> shuffle_seed) override;
   IoResult<> test_started(const TestEntry& test) override;

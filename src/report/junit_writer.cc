@@ -18,19 +18,10 @@ std::string_view first_line(std::string_view text) { return text.substr(0, text.
 
 JunitWriter::JunitWriter(ReportSink sink) : sink_(std::move(sink)) {}
 
-// The document has no listing form; listings in this format go through the pretty writer.
-IoResult<> JunitWriter::begin_listing() { return {}; }
-IoResult<> JunitWriter::list_entry(const TestEntry&, std::string_view) { return {}; }
-IoResult<> JunitWriter::end_listing(const ListingSummary&) { return {}; }
-
 IoResult<> JunitWriter::begin_run(std::uint64_t, std::optional<std::uint64_t>) {
   sink_.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
   return sink_.status();
 }
-
-IoResult<> JunitWriter::test_started(const TestEntry&) { return {}; }
-
-IoResult<> JunitWriter::test_timed_out(const TestEntry&) { return {}; }
 
 IoResult<> JunitWriter::test_result(const TestResult& result) {
   test_cases_.push_back(junit_testcase(result));

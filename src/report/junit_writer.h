@@ -13,13 +13,8 @@ class JunitWriter final : public ReportWriter {
  public:
   explicit JunitWriter(ReportSink sink);
 
-  IoResult<> begin_listing() override;
-  IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override;
-  IoResult<> end_listing(const ListingSummary& summary) override;
   IoResult<> begin_run(std::uint64_t test_count,
                        std::optional<std::uint64_t> shuffle_seed) override;
-  IoResult<> test_started(const TestEntry& test) override;
-  IoResult<> test_timed_out(const TestEntry& test) override;
   IoResult<> test_result(const TestResult& result) override;
   IoResult<bool> end_run(const RunSummary& summary) override;
 

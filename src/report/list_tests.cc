@@ -4,6 +4,7 @@
 #include <string>
 
 #include "common/output.h"
+#include "entry/writer_options.h"
 #include "report/human_report.h"
 #include "report/make_writer.h"
 #include "settings/tag_selection.h"
@@ -11,8 +12,8 @@
 #include "term/report_sink.h"
 
 IoResult<> list_tests(const RunSettings& settings, TestRegistry entries, const Environment& environment) {
-  std::unique_ptr<ReportWriter> writer =
-      make_listing_writer(settings, open_report_sink(environment));
+  std::unique_ptr<ListingWriter> writer =
+      make_listing_writer(writer_options(settings), open_report_sink(environment));
 
   std::unique_ptr<Output> log;
   if (settings.log_file) {

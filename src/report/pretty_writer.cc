@@ -5,25 +5,8 @@
 
 #include "report/human_report.h"
 
-PrettyWriter::PrettyWriter(ReportSink sink, std::size_t name_width, bool multithreaded,
-                           std::optional<TimeThresholds> time_thresholds)
-    : sink_(std::move(sink)),
-      name_width_(name_width),
-      multithreaded_(multithreaded),
-      time_thresholds_(time_thresholds) {}
-
-IoResult<> PrettyWriter::begin_listing() { return {}; }
-
-IoResult<> PrettyWriter::list_entry(const TestEntry& entry, std::string_view kind) {
-  sink_.write_piece(listing_line(entry, kind) + "\n");
-  return sink_.status();
-}
-
-IoResult<> PrettyWriter::end_listing(const ListingSummary& summary) {
-  if (summary.tests != 0 || summary.benchmarks != 0) sink_.write_piece("\n");
-  sink_.write_piece(counted(summary.tests, "test") + ", " + counted(summary.benchmarks, "benchmark") + "\n");
-  return sink_.status();
-}
+PrettyWriter::PrettyWriter(ReportSink sink, std::size_t name_width, bool multithreaded, bool show_time)
+    : sink_(std::move(sink)), name_width_(name_width), multithreaded_(multithreaded), show_time_(show_time) {}
 
 IoResult<> PrettyWriter::begin_run(std::uint64_t test_count,
                                    std::optional<std::uint64_t> shuffle_seed) {
@@ -50,7 +33,7 @@ IoResult<> PrettyWriter::test_timed_out(const TestEntry& test) {
 IoResult<> PrettyWriter::test_result(const TestResult& result) {
   if (open_line_ != result.test) sink_.write(result_line_start(*result.test, name_width_));
   open_line_ = nullptr;
-  write_result_word(sink_, result, time_thresholds_.has_value());
+  write_result_word(sink_, result, show_time_);
   return sink_.status();
 }
 

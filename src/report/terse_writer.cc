@@ -8,23 +8,12 @@
 TerseWriter::TerseWriter(ReportSink sink, std::size_t name_width, bool interactive)
     : sink_(std::move(sink)), name_width_(name_width), interactive_(interactive) {}
 
-IoResult<> TerseWriter::begin_listing() { return {}; }
-
-IoResult<> TerseWriter::list_entry(const TestEntry& entry, std::string_view kind) {
-  sink_.write_piece(listing_line(entry, kind) + "\n");
-  return sink_.status();
-}
-
-IoResult<> TerseWriter::end_listing(const ListingSummary&) { return {}; }
-
 IoResult<> TerseWriter::begin_run(std::uint64_t test_count,
                                   std::optional<std::uint64_t> shuffle_seed) {
   test_count_ = test_count;
   write_run_start(sink_, test_count, shuffle_seed);
   return sink_.status();
 }
-
-IoResult<> TerseWriter::test_started(const TestEntry&) { return {}; }
 
 IoResult<> TerseWriter::test_timed_out(const TestEntry& test) {
   std::string notice = column_ != 0 ? "\n" : "";

@@ -5,7 +5,6 @@
 
 #include "common/output.h"
 #include "report/junit_writer.h"
-#include "settings/env_settings.h"
 
 namespace {
 
@@ -15,13 +14,6 @@ class BothWriters final : public ReportWriter {
   BothWriters(std::unique_ptr<ReportWriter> first, std::unique_ptr<ReportWriter> second)
       : first_(std::move(first)), second_(std::move(second)) {}
 
-  IoResult<> begin_listing() override { return both(&ReportWriter::begin_listing); }
-  IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override {
-    return both(&ReportWriter::list_entry, entry, kind);
-  }
-  IoResult<> end_listing(const ListingSummary& summary) override {
-    return both(&ReportWriter::end_listing, summary);
-  }
   IoResult<> begin_run(std::uint64_t test_count, std::optional<std::uint64_t> shuffle_seed) override {
     return both(&ReportWriter::begin_run, test_count, shuffle_seed);
   }
@@ -52,8 +44,7 @@ class BothWriters final : public ReportWriter {
 
 }  // namespace
 
-IoResult<> add_xml_output_file(std::unique_ptr<ReportWriter>& writer, const Environment& environment) {
-  const std::optional<std::string_view> path = env_text(environment, kXmlOutputFileVariable);
+IoResult<> add_xml_output_file(std::unique_ptr<ReportWriter>& writer, std::optional<std::string_view> path) {
   if (!path) return {};
   auto created = FileOutput::create(std::string(*path));
   if (!created) return io_failure(created.error());

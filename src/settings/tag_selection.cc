@@ -2,41 +2,17 @@
 
 #include <algorithm>
 
-namespace {
-
-std::string_view between_spaces(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// Calls `each` with every non-empty piece of `text` between separators.
-template <typename Each>
-void split(std::string_view text, std::string_view separators, Each each) {
-  while (!text.empty()) {
-    const std::size_t end = std::min(text.find_first_of(separators), text.size());
-    if (const std::string_view piece = between_spaces(text.substr(0, end)); !piece.empty()) each(piece);
-    text.remove_prefix(std::min(end + 1, text.size()));
-  }
-}
-
-}  // namespace
-
-std::vector<std::string_view> tag_words(std::string_view tags) {
-  std::vector<std::string_view> words;
-  split(tags, " ,", [&](std::string_view word) { words.push_back(word); });
-  return words;
-}
+#include "common/tag_words.h"
 
 TagExpression parse_tag_expression(std::string_view text) {
   TagExpression expression;
-  split(text, ",", [&](std::string_view term) {
+  split_pieces(text, ",", [&](std::string_view term) {
     if (term.front() == '!') {
       if (const std::string_view tag = between_spaces(term.substr(1)); !tag.empty()) expression.ruled_out.emplace_back(tag);
       return;
     }
     std::vector<std::string> all;
-    split(term, "+", [&](std::string_view tag) { all.emplace_back(tag); });
+    split_pieces(term, "+", [&](std::string_view tag) { all.emplace_back(tag); });
     if (!all.empty()) expression.wanted.push_back(std::move(all));
   });
   return expression;

@@ -23,9 +23,6 @@ struct TagExpression {
 
 TagExpression parse_tag_expression(std::string_view text);
 
-// The words of a tags mark, separated by spaces or commas, in their order.
-std::vector<std::string_view> tag_words(std::string_view tags);
-
 // Whether `tags` (words separated by spaces or commas) satisfy `expression`.
 bool tags_match(const TagExpression& expression, std::string_view tags);
 

@@ -22,23 +22,6 @@ TEST(HumanReportTest, Counted) {
   EXPECT_EQ(counted(2, "benchmark"), "2 benchmarks");
 }
 
-namespace {
-bool terminal() { return true; }
-bool not_terminal() { return false; }
-bool must_not_ask() {
-  ADD_FAILURE() << "terminal test made although the mode decides alone";
-  return false;
-}
-}  // namespace
-
-TEST(HumanReportTest, ColourDecision) {
-  EXPECT_TRUE(decide_color(ColorMode::Always, true, &must_not_ask));
-  EXPECT_FALSE(decide_color(ColorMode::Never, false, &must_not_ask));
-  EXPECT_TRUE(decide_color(ColorMode::Auto, false, &terminal));
-  EXPECT_FALSE(decide_color(ColorMode::Auto, false, &not_terminal));
-  EXPECT_FALSE(decide_color(ColorMode::Auto, true, &must_not_ask));
-}
-
 TEST(HumanReportTest, NameWidthCountsTheColumnsOfTheShownName) {
   struct Case {
     std::string_view name;

@@ -145,7 +145,7 @@ TEST(PrettyWriterTest, AloneTheNameGoesOutWhenTheTestStarts) {
   const TestEntry first = named("a::first");
   const TestEntry slow = named("a::slow");
   std::string text;
-  PrettyWriter writer(sink_into(text), 8, /*multithreaded=*/false, std::nullopt);
+  PrettyWriter writer(sink_into(text), 8, /*multithreaded=*/false, /*show_time=*/false);
   expect_ok(writer.test_started(first));
   EXPECT_EQ(text, "test a::first ... ");
   expect_ok(writer.test_result(result_of(first, TestOutcome::Passed)));
@@ -164,7 +164,7 @@ TEST(PrettyWriterTest, SideBySideEachLineIsWrittenWhole) {
   panics.should_panic = true;
   const TestEntry other = named("q");
   std::string text;
-  PrettyWriter writer(sink_into(text, /*colour=*/true), 16, /*multithreaded=*/true, std::nullopt);
+  PrettyWriter writer(sink_into(text, /*colour=*/true), 16, /*multithreaded=*/true, false);
   expect_ok(writer.test_started(panics));
   expect_ok(writer.test_started(other));
   EXPECT_EQ(text, "");
@@ -178,7 +178,7 @@ TEST(PrettyWriterTest, SideBySideEachLineIsWrittenWhole) {
 TEST(PrettyWriterTest, ReportTimeColoursByThreshold) {
   const TestEntry test = named("t");
   std::string text;
-  PrettyWriter writer(sink_into(text, true), 1, true, TimeThresholds{});
+  PrettyWriter writer(sink_into(text, true), 1, true, /*show_time=*/true);
   TestResult warn = result_of(test, TestOutcome::Passed);
   warn.time_rating = TimeRating::Warn;
   TestResult critical = result_of(test, TestOutcome::TimeLimitExceeded);
@@ -221,7 +221,7 @@ TEST(HumanReportTest, SectionsForOutputAndFailures) {
   summary.record(result_of(failed, TestOutcome::Failed, "boom", "x.cc:3: CHECK(a) failed\n"));
   summary.record(result_of(slow, TestOutcome::TimeLimitExceeded));
   std::string text;
-  PrettyWriter writer(sink_into(text), 4, false, std::nullopt);
+  PrettyWriter writer(sink_into(text), 4, false, false);
   EXPECT_EQ(writer.end_run(summary), IoResult<bool>(false));
   EXPECT_EQ(text,
             "\nsuccesses:\n\n---- good output ----\nsaid hello\n\nsuccesses:\n    good\n"
