@@ -1,5 +1,7 @@
 #include "common/utf8.h"
 
+#include "common/hex.h"
+
 std::size_t utf8_sequence(std::string_view text, std::uint32_t& code_point) {
   if (text.empty()) return 0;
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
@@ -59,12 +61,6 @@ void append_byte_escape(std::string& out, std::uint8_t byte) {
 
 void append_code_point_escape(std::string& out, std::uint32_t code_point) {
   out += "\\u{";
-  char digits[8];
-  int count = 0;
-  do {
-    digits[count++] = kHexDigits[code_point & 0xF];
-    code_point >>= 4;
-  } while (code_point != 0);
-  while (count > 0) out += digits[--count];
+  out += lowercase_hex(code_point);
   out += '}';
 }

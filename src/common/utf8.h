@@ -31,8 +31,6 @@ void append_escaped(std::string& out, std::string_view text, Escape escape, Inva
   }
 }
 
-inline constexpr char kHexDigits[] = "0123456789abcdef";
-
 // C0 controls, DEL and the C1 controls: what would drive a terminal if written raw.
 constexpr bool is_control(std::uint32_t code_point) {
   return code_point < 0x20 || (code_point >= 0x7F && code_point < 0xA0);

@@ -116,8 +116,7 @@ IoResult<bool> write_run_result(ReportSink& sink, const RunSummary& summary) {
                    " filtered out");
   if (summary.exec_time) sink.write_piece("; finished in " + seconds_two_decimals(*summary.exec_time) + "s");
   sink.write_piece("\n\n");
-  if (auto status = sink.status(); !status) return io_failure(status.error());
-  return ok;
+  return sink.status(ok);
 }
 
 std::string shown_name(const TestEntry& test) {

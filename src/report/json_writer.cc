@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/hex.h"
 #include "common/tag_words.h"
 #include "common/utf8.h"
 #include "report/decimal_text.h"
@@ -151,8 +152,7 @@ IoResult<bool> JsonWriter::end_run(const RunSummary& summary) {
       .number("filtered_out", summary.filtered_out);
   if (summary.exec_time) line.member("exec_time", seconds_text(*summary.exec_time));
   sink_.write(line.done());
-  if (auto status = sink_.status(); !status) return io_failure(status.error());
-  return ok;
+  return sink_.status(ok);
 }
 
 std::string json_string(std::string_view text) {

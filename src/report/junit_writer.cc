@@ -37,8 +37,7 @@ IoResult<bool> JunitWriter::end_run(const RunSummary& summary) {
   sink_.write(suite);
   for (const std::string& test_case : test_cases_) sink_.write(test_case);
   for (const char* tail : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>", "\n"}) sink_.write(tail);
-  if (auto status = sink_.status(); !status) return io_failure(status.error());
-  return summary.failed == 0;
+  return sink_.status(summary.failed == 0);
 }
 
 std::string junit_testcase(const TestResult& result) {

@@ -45,6 +45,11 @@ IoResult<> ReportSink::status() const {
   return {};
 }
 
+IoResult<bool> ReportSink::status(bool passed) const {
+  if (failure_) return io_failure(*failure_);
+  return passed;
+}
+
 std::optional<TerminalEntry> describe_terminal(const Environment& environment) {
   const std::optional<std::string_view> term = environment.raw("TERM");
   if (!term || !is_valid_utf8(*term)) return std::nullopt;

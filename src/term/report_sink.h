@@ -40,6 +40,8 @@ class ReportSink {
 
   // The first failure, if any; an expansion error of a colour sequence is invalid data.
   IoResult<> status() const;
+  // A run's end: whether it passed, unless a write failed.
+  IoResult<bool> status(bool passed) const;
 
  private:
   struct Terminal {

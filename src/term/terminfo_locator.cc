@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "common/hex.h"
 #include "common/utf8.h"
 
 namespace {
@@ -48,16 +49,6 @@ std::optional<std::string> home_directory(const Environment& environment) {
   const std::optional<std::string_view> home = environment.raw("HOME");
   if (home && !home->empty()) return std::string(*home);
   return database_home();
-}
-
-std::string lowercase_hex(std::uint32_t value) {
-  constexpr char kDigits[] = "0123456789abcdef";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value % 16]);
-    value /= 16;
-  } while (value != 0);
-  return text;
 }
 
 }  // namespace
