@@ -9,7 +9,7 @@
 #include "entry/run_registry.h"
 #include "exec/worker_main.h"
 #include "exec/worker_protocol.h"
-#include "report/list_tests.h"
+#include "entry/list_tests.h"
 #include "settings/command_line.h"
 
 namespace {

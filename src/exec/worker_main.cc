@@ -20,7 +20,6 @@ namespace {
 
 TestRunOptions run_options(const RunSettings& settings) {
   TestRunOptions options;
-  options.run_tests = settings.run_tests;
   options.thresholds = settings.time_thresholds;
   return options;
 }
@@ -82,13 +81,15 @@ std::optional<int> run_invoked_test(const RunSettings& settings, TestRegistry en
     stderr_write("no test is named " + printable(*name) + "\n");
     return exit_code(ExitStatus::Failure);
   }
-  TestEntry test = *found;
-  test.ignored = false;
-  test.benchmark = test.benchmark && environment.raw(kBenchVariable).has_value();
+  // Asked for by name, it runs even when marked ignored; its process is its own.
+  const ActionRules rules{.honour_ignore_marks = false,
+                          .run_tests = settings.run_tests,
+                          .measure_benchmarks = environment.raw(kBenchVariable).has_value(),
+                          .own_process = true};
+  const TestEntry& test = *found;
   TestRunOptions options = run_options(settings);
   options.capture = false;
-  options.own_process = true;
-  const TestResult result = run_test_in_place(test, options);
+  const TestResult result = run_test_in_place(plan_test(test, rules), options);
   end_shared_fixtures();
   if (result.bench) stderr_write(shown_name(test) + " ..." + bench_figure_text(*result.bench) + "\n");
   return exit_code(result.failed() ? ExitStatus::Failure : ExitStatus::Success);

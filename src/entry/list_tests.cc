@@ -1,13 +1,13 @@
-#include "report/list_tests.h"
+#include "entry/list_tests.h"
 
 #include <memory>
 #include <string>
 
 #include "common/output.h"
+#include "entry/run_plan.h"
 #include "report/human_report.h"
 #include "report/make_writer.h"
-#include "settings/tag_selection.h"
-#include "settings/test_selection.h"
+#include "settings/run_environment.h"
 #include "term/report_sink.h"
 
 IoResult<> list_tests(const RunSettings& settings, TestRegistry entries, const Environment& environment) {
@@ -24,9 +24,11 @@ IoResult<> list_tests(const RunSettings& settings, TestRegistry entries, const E
   if (auto begun = writer->begin_listing(); !begun) return begun;
 
   ListingSummary summary;
-  std::vector<TestEntry> selected = select_tests(settings, entries);
-  if (const std::optional<TagExpression> tags = env_tags(environment)) keep_tagged(selected, *tags);
-  for (const TestEntry& entry : selected) {
+  // Tests asked for by their ignore mark are listed as tests to run.
+  const bool marks_honoured = settings.ignored_mode == IgnoredMode::Normal;
+  for (const TestEntry* selected : selected_entries(settings, entries, read_listing_environment(environment))) {
+    TestEntry entry = *selected;
+    entry.ignored = entry.ignored && marks_honoured;
     const std::string_view kind = entry.benchmark ? "benchmark" : "test";
     ++(entry.benchmark ? summary.benchmarks : summary.tests);
     if (entry.ignored) ++summary.ignored;
