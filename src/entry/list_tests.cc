@@ -10,7 +10,8 @@
 #include "settings/run_environment.h"
 #include "term/report_sink.h"
 
-IoResult<> list_tests(const RunSettings& settings, TestRegistry entries, const Environment& environment) {
+IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values, TestRegistry entries,
+                      const Environment& environment) {
   std::unique_ptr<ReportWriter> writer =
       make_listing_writer(settings, open_report_sink(environment));
 
@@ -26,7 +27,7 @@ IoResult<> list_tests(const RunSettings& settings, TestRegistry entries, const E
   ListingSummary summary;
   // Tests asked for by their ignore mark are listed as tests to run.
   const bool marks_honoured = settings.ignored_mode == IgnoredMode::Normal;
-  for (const TestEntry* selected : selected_entries(settings, entries, read_listing_environment(environment))) {
+  for (const TestEntry* selected : selected_entries(settings, entries, values)) {
     TestEntry entry = *selected;
     entry.ignored = entry.ignored && marks_honoured;
     const std::string_view kind = entry.benchmark ? "benchmark" : "test";

@@ -90,9 +90,8 @@ class RunReport final : public ExecutionListener {
 
 }  // namespace
 
-IoResult<bool> run_registry(const RunSettings& settings, TestRegistry entries,
+IoResult<bool> run_registry(const RunSettings& settings, const RunEnvironment& values, TestRegistry entries,
                             const Environment& environment) {
-  const RunEnvironment values = read_run_environment(environment, settings);
   const RunPlan plan = plan_run(settings, entries, values,
                                 PlanProbes{.processes_available = processes_available(),
                                            .processors = &available_processors,
