@@ -13,6 +13,7 @@
 #include "common/standard_output.h"
 #include "exec/process_reaper.h"
 #include "exec/report_handover.h"
+#include "exec/stray_output.h"
 #include "exec/test_context.h"
 
 namespace {
@@ -225,4 +226,8 @@ IoResult<> execute_tests(std::span<const PlannedTest> tests, const ExecutionOpti
   if (tests.empty()) return {};
   Execution execution(tests, options);
   return execution.run(listener);
+}
+
+InProcessRunScope::InProcessRunScope(bool capture) {
+  if (capture) divert_stray_output();
 }

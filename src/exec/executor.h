@@ -7,6 +7,8 @@
 #include "common/io_error.h"
 #include "common/planned_test.h"
 #include "common/test_result.h"
+#include "exec/crash_output.h"
+#include "exec/process_reaper.h"
 #include "exec/run_test.h"
 
 // What the main thread is told while tests run. Everything a listener returns is the
@@ -34,3 +36,16 @@ struct ExecutionOptions {
 // already running finish before this returns, so no worker outlives it.
 IoResult<> execute_tests(std::span<const PlannedTest> tests, const ExecutionOptions& options,
                          ExecutionListener& listener);
+
+// For the length of a run in this process, the fixtures its tests share included: the
+// processes tests start are reaped, a signal on a test's fault first writes the report
+// held so far, and under capture what tests write around it is kept off the report's
+// lines.
+class InProcessRunScope {
+ public:
+  explicit InProcessRunScope(bool capture);
+
+ private:
+  ReaperScope processes_;
+  CrashOutputScope crashes_;
+};
