@@ -11,6 +11,7 @@
 #include "exec/worker_protocol.h"
 #include "entry/list_tests.h"
 #include "settings/command_line.h"
+#include "term/report_sink.h"
 
 namespace {
 
@@ -46,10 +47,11 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
     return kFailure;
   }
   const auto& [settings, values] = std::get<Invocation>(outcome);
+  std::optional<TerminalEntry> terminal = describe_terminal(environment);
 
   if (settings.list_only) {
     set_stdout_holding(StdoutHolding::Whole);
-    IoResult<> listed = list_tests(settings, values, entries, environment);
+    IoResult<> listed = list_tests(settings, values, std::move(terminal), entries);
     if (listed) listed = stdout_flush();
     if (!listed) return fail_with_io_error(listed.error());
     return exit_code(ExitStatus::Success);
@@ -58,7 +60,7 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
   // What a test writes straight to standard output must find the report's lines out.
   set_stdout_holding(settings.no_capture ? StdoutHolding::Lines : StdoutHolding::Bounded);
   if (!settings.no_capture) install_harness_hooks();
-  IoResult<bool> passed = run_registry(settings, values, entries, environment);
+  IoResult<bool> passed = run_registry(settings, values, std::move(terminal), entries, environment);
   if (passed) {
     if (auto flushed = stdout_flush(); !flushed) passed = io_failure(flushed.error());
   }

@@ -84,8 +84,10 @@ IoResult<bool> RunReport::end(Elapsed exec_time, bool fail_fast) {
 }
 
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
-                                                     const RunEnvironment& values, const Environment& environment) {
-  std::unique_ptr<ReportWriter> writer = run_writer(settings, plan, open_report_sink(environment));
+                                                     const RunEnvironment& values,
+                                                     std::optional<TerminalEntry> terminal,
+                                                     const Environment& environment) {
+  std::unique_ptr<ReportWriter> writer = run_writer(settings, plan, stdout_report_sink(std::move(terminal)));
   if (auto added = add_xml_output_file(writer, environment); !added) return io_failure(added.error());
   if (auto touched = touch_shard_status_file(values.shard_status_file); !touched) return io_failure(touched.error());
   IoResult<PrematureExitFile> under_way = PrematureExitFile::create(values.premature_exit_file);
@@ -96,9 +98,9 @@ IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings
                                      std::move(*log), std::move(*under_way), settings.show_output);
 }
 
-IoResult<ListingReport> open_listing_report(const RunSettings& settings, const Environment& environment) {
+IoResult<ListingReport> open_listing_report(const RunSettings& settings, std::optional<TerminalEntry> terminal) {
   ListingReport report;
-  report.writer = make_listing_writer(settings, open_report_sink(environment));
+  report.writer = make_listing_writer(settings, stdout_report_sink(std::move(terminal)));
   IoResult<std::unique_ptr<Output>> log = open_log(settings);
   if (!log) return io_failure(log.error());
   report.log = std::move(*log);

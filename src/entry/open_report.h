@@ -14,6 +14,7 @@
 #include "report/run_summary.h"
 #include "settings/run_environment.h"
 #include "settings/run_settings.h"
+#include "term/terminal_entry.h"
 
 // Everything a run reports to, as one listener: the chosen writer on its sink (with the
 // XML copy when asked for), the log file and the summary the results are counted into.
@@ -43,10 +44,13 @@ class RunReport final : public ExecutionListener {
   RunSummary summary_;
 };
 
-// Opens, in this order, the sink and the writer, the XML output file, the shard status
-// file, the premature-exit file and the log file; the first that fails ends the run.
+// Opens, in this order, the writer on standard output as `terminal` describes it, the
+// XML output file `environment` names, the shard status file, the premature-exit file
+// and the log file; the first that fails ends the run.
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
-                                                     const RunEnvironment& values, const Environment& environment);
+                                                     const RunEnvironment& values,
+                                                     std::optional<TerminalEntry> terminal,
+                                                     const Environment& environment);
 
 // A listing's writer on its sink, and the log file.
 struct ListingReport {
@@ -54,7 +58,7 @@ struct ListingReport {
   std::unique_ptr<Output> log;
 };
 
-IoResult<ListingReport> open_listing_report(const RunSettings& settings, const Environment& environment);
+IoResult<ListingReport> open_listing_report(const RunSettings& settings, std::optional<TerminalEntry> terminal);
 
 // The entry as the writers show it: they take `benchmark` for "reported as a benchmark"
 // and `ignored` for "left out by its mark".
