@@ -56,6 +56,7 @@ RunReport::RunReport(const RunPlan& plan, bool marks_honoured, std::unique_ptr<R
 }
 
 const TestEntry& RunReport::shown(const PlannedTest& test) const {
+  // The executors hand on the plan's own elements, so the place gives the index.
   return shown_[static_cast<std::size_t>(&test - plan_.tests.data())];
 }
 
