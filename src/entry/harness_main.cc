@@ -9,9 +9,10 @@
 #include "entry/run_registry.h"
 #include "exec/worker_main.h"
 #include "exec/worker_protocol.h"
+#include "entry/list_tests.h"
 #include "report/human_report.h"
-#include "report/list_tests.h"
 #include "settings/command_line.h"
+#include "term/report_sink.h"
 
 namespace {
 
@@ -53,11 +54,12 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
     stderr_write("error: " + error->message + "\n");
     return kFailure;
   }
-  const RunSettings& settings = std::get<RunSettings>(outcome);
+  const auto& [settings, values] = std::get<Invocation>(outcome);
+  std::optional<TerminalEntry> terminal = describe_terminal(environment);
 
   if (settings.list_only) {
     set_stdout_holding(StdoutHolding::Whole);
-    IoResult<> listed = list_tests(settings, entries, environment);
+    IoResult<> listed = list_tests(settings, values, std::move(terminal), entries);
     if (listed) listed = stdout_flush();
     if (!listed) return fail_with_io_error(listed.error());
     return exit_code(ExitStatus::Success);
@@ -66,7 +68,7 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
   // What a test writes straight to standard output must find the report's lines out.
   set_stdout_holding(settings.no_capture ? StdoutHolding::Lines : StdoutHolding::Bounded);
   if (!settings.no_capture) install_harness_hooks();
-  IoResult<bool> passed = run_registry(settings, entries, environment);
+  IoResult<bool> passed = run_registry(settings, values, std::move(terminal), entries, environment);
   if (passed) {
     if (auto flushed = stdout_flush(); !flushed) passed = io_failure(flushed.error());
   }

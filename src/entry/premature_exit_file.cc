@@ -6,10 +6,7 @@
 #include <cerrno>
 #include <utility>
 
-#include "settings/env_settings.h"
-
-IoResult<PrematureExitFile> PrematureExitFile::create(const Environment& environment) {
-  const std::optional<std::string_view> path = env_text(environment, kPrematureExitFileVariable);
+IoResult<PrematureExitFile> PrematureExitFile::create(std::optional<std::string_view> path) {
   if (!path || path->empty()) return PrematureExitFile(std::string());
   std::string file(*path);
   int fd = -1;

@@ -7,10 +7,7 @@
 #include <cerrno>
 #include <string>
 
-#include "settings/env_settings.h"
-
-IoResult<> touch_shard_status_file(const Environment& environment) {
-  const std::optional<std::string_view> path = env_text(environment, kShardStatusFileVariable);
+IoResult<> touch_shard_status_file(std::optional<std::string_view> path) {
   if (!path) return {};
   const std::string file(*path);
   int fd = -1;

@@ -13,25 +13,26 @@
 #include "common/standard_output.h"
 #include "exec/process_reaper.h"
 #include "exec/report_handover.h"
+#include "exec/stray_output.h"
 #include "exec/test_context.h"
 
 namespace {
 
 struct Event {
-  const TestEntry* test;
+  const PlannedTest* test;
   std::optional<TestResult> result;  // none: the test started
 };
 
 // A worker's current test, for the running-long notice.
 struct Running {
-  const TestEntry* test = nullptr;
+  const PlannedTest* test = nullptr;
   std::uint64_t since = 0;
   bool noticed = false;
 };
 
 class Execution {
  public:
-  Execution(std::span<const TestEntry> tests, const ExecutionOptions& options)
+  Execution(std::span<const PlannedTest> tests, const ExecutionOptions& options)
       : tests_(tests), options_(options), running_(worker_count()) {}
 
   ~Execution() { stop_and_join(); }
@@ -47,7 +48,7 @@ class Execution {
     }
     IoResult<> outcome;
     std::vector<Event> batch;
-    std::vector<const TestEntry*> notices;
+    std::vector<const PlannedTest*> notices;
     for (bool finished = false; !finished;) {
       finished = next_batch(batch, notices);
       if (!idle_failure_) {
@@ -58,11 +59,11 @@ class Execution {
       for (Event& event : batch) {
         if (!outcome) continue;
         const ReportingScope reporting;
-        outcome = event.result ? listener.test_finished(std::move(*event.result))
+        outcome = event.result ? listener.test_finished(*event.test, std::move(*event.result))
                                : listener.test_started(*event.test);
         if (!outcome) stop_.store(true);
       }
-      for (const TestEntry* test : notices) {
+      for (const PlannedTest* test : notices) {
         const ReportingScope reporting;
         if (outcome) outcome = listener.test_timed_out(*test);
         if (!outcome) stop_.store(true);
@@ -83,7 +84,8 @@ class Execution {
         for (Event& event : rest) {
           if (!outcome) break;
           const ReportingScope reporting;
-          outcome = event.result ? listener.test_finished(std::move(*event.result)) : listener.test_started(*event.test);
+          outcome = event.result ? listener.test_finished(*event.test, std::move(*event.result))
+                                 : listener.test_started(*event.test);
         }
         (void)stdout_flush();
         end_for_deferred_signal(signal_number);
@@ -103,7 +105,7 @@ class Execution {
     while (!stop_.load()) {
       const std::size_t index = next_.fetch_add(1);
       if (index >= tests_.size()) break;
-      const TestEntry& test = tests_[index];
+      const PlannedTest& test = tests_[index];
       const std::uint64_t start = monotonic_nanoseconds();
       publish(Event{&test, std::nullopt}, [&] { running_[worker] = {&test, start, false}; });
       std::optional<TestResult> result =
@@ -123,10 +125,10 @@ class Execution {
 
   // A thread of the test on `worker` called exit, and stops for good, perhaps the
   // worker's own: the test fails, and a new thread goes on with the worker's tests.
-  void end_early(std::size_t worker, const TestEntry& test, std::uint64_t start, std::string why,
+  void end_early(std::size_t worker, const PlannedTest& test, std::uint64_t start, std::string why,
                  std::string output) {
     TestResult result;
-    result.test = &test;
+    result.test = test.entry;
     result.outcome = TestOutcome::Failed;
     result.exec_time = elapsed_since(start);
     if (!output.empty() && output.back() != '\n') output += '\n';
@@ -153,7 +155,7 @@ class Execution {
   }
 
   // Waits for events; true when every worker is done and nothing is left to hand on.
-  bool next_batch(std::vector<Event>& batch, std::vector<const TestEntry*>& notices) {
+  bool next_batch(std::vector<Event>& batch, std::vector<const PlannedTest*>& notices) {
     batch.clear();
     notices.clear();
     std::unique_lock lock(mutex_);
@@ -200,7 +202,7 @@ class Execution {
     for (std::thread& worker : done) worker.join();
   }
 
-  std::span<const TestEntry> tests_;
+  std::span<const PlannedTest> tests_;
   const ExecutionOptions& options_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
@@ -219,9 +221,13 @@ class Execution {
 
 }  // namespace
 
-IoResult<> execute_tests(std::span<const TestEntry> tests, const ExecutionOptions& options,
+IoResult<> execute_tests(std::span<const PlannedTest> tests, const ExecutionOptions& options,
                          ExecutionListener& listener) {
   if (tests.empty()) return {};
   Execution execution(tests, options);
   return execution.run(listener);
+}
+
+InProcessRunScope::InProcessRunScope(bool capture) {
+  if (capture) divert_stray_output();
 }

@@ -5,8 +5,10 @@
 #include <span>
 
 #include "common/io_error.h"
-#include "common/test_entry.h"
+#include "common/planned_test.h"
 #include "common/test_result.h"
+#include "exec/crash_output.h"
+#include "exec/process_reaper.h"
 #include "exec/run_test.h"
 
 // What the main thread is told while tests run. Everything a listener returns is the
@@ -14,9 +16,9 @@
 class ExecutionListener {
  public:
   virtual ~ExecutionListener() = default;
-  virtual IoResult<> test_started(const TestEntry& test) = 0;
-  virtual IoResult<> test_timed_out(const TestEntry& test) = 0;
-  virtual IoResult<> test_finished(TestResult result) = 0;
+  virtual IoResult<> test_started(const PlannedTest& test) = 0;
+  virtual IoResult<> test_timed_out(const PlannedTest& test) = 0;
+  virtual IoResult<> test_finished(const PlannedTest& test, TestResult result) = 0;
 };
 
 struct ExecutionOptions {
@@ -32,5 +34,18 @@ struct ExecutionOptions {
 // runs long, its result. Only the calling thread calls the listener. After the first
 // listener error, or a failure under fail_fast, no further test starts; the tests
 // already running finish before this returns, so no worker outlives it.
-IoResult<> execute_tests(std::span<const TestEntry> tests, const ExecutionOptions& options,
+IoResult<> execute_tests(std::span<const PlannedTest> tests, const ExecutionOptions& options,
                          ExecutionListener& listener);
+
+// For the length of a run in this process, the fixtures its tests share included: the
+// processes tests start are reaped, a signal on a test's fault first writes the report
+// held so far, and under capture what tests write around it is kept off the report's
+// lines.
+class InProcessRunScope {
+ public:
+  explicit InProcessRunScope(bool capture);
+
+ private:
+  ReaperScope processes_;
+  CrashOutputScope crashes_;
+};

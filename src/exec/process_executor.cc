@@ -95,7 +95,7 @@ class ChildSignals {
 
 class ProcessExecution {
  public:
-  ProcessExecution(std::span<const TestEntry> tests, const ExecutionOptions& options)
+  ProcessExecution(std::span<const PlannedTest> tests, const ExecutionOptions& options)
       : tests_(tests),
         options_(options),
         monitor_(options.running_long_nanoseconds, options.test),
@@ -104,7 +104,7 @@ class ProcessExecution {
         finished_(tests.size(), false),
         announce_starts_((options.test.thresholds && options.test.thresholds->fail_on_excess) ||
                          std::any_of(tests.begin(), tests.end(),
-                                     [](const TestEntry& test) { return test.timeout_ms != 0; })) {}
+                                     [](const PlannedTest& test) { return test.entry->timeout_ms != 0; })) {}
 
   ~ProcessExecution() {
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) end_worker(slot);
@@ -140,7 +140,7 @@ class ProcessExecution {
   // A test marked for retries whose process ended after `attempts` attempts runs again
   // first in the next worker, while it has attempts left.
   bool retry_later(std::uint64_t position, std::uint32_t attempts, const std::string& why) {
-    if (attempts > tests_[position].retries) return false;
+    if (attempts > tests_[position].entry->retries) return false;
     retries_.push_back(RetryStart{position, attempts, why});
     return true;
   }
@@ -298,7 +298,7 @@ class ProcessExecution {
     ++worker.reported;
     if (record.position >= tests_.size() || finished_[record.position]) return;
     if (worker.running.test != nullptr && worker.running_position == record.position) worker.running = {};
-    record.result.test = &tests_[record.position];
+    record.result.test = tests_[record.position].entry;
     if (record.result.failed() || options_.test.keep_passing_output) record.result.output = std::move(output);
     finish(record.position, std::move(record.result));
   }
@@ -335,11 +335,11 @@ class ProcessExecution {
       if (worker.stopped_for_time) {
         // Its time is up to the stop, not to when its end was seen.
         const Elapsed until_stopped = Elapsed::from_nanoseconds(worker.stopped_at - shared.started.load());
-        fail(position, monitor_.stop_message(tests_[position]), std::move(rest), TestOutcome::TimeLimitExceeded,
+        fail(position, monitor_.stop_message(*tests_[position].entry), std::move(rest), TestOutcome::TimeLimitExceeded,
              until_stopped);
-      } else if (waited == 0 && ended_as_marked(tests_[position], status)) {
+      } else if (waited == 0 && ended_as_marked(*tests_[position].entry, status)) {
         TestResult result;
-        result.test = &tests_[position];
+        result.test = tests_[position].entry;
         result.exec_time = time;
         if (options_.test.keep_passing_output) result.output = std::move(rest);
         finish(position, std::move(result));
@@ -349,7 +349,7 @@ class ProcessExecution {
              std::move(rest), TestOutcome::Failed, time);
       } else {
         std::string why = "test ended its process: " + exit_description(status);
-        const TestEntry& test = tests_[position];
+        const TestEntry& test = *tests_[position].entry;
         if (test.death != TestEntry::Death::None) why += ", but it is marked " + expected_death(test);
         if (!retry_later(position, attempts, why)) {
           fail(position, std::move(why), std::move(rest), TestOutcome::Failed, time, attempts);
@@ -399,7 +399,7 @@ class ProcessExecution {
       if (finished_[current - 1] || !outcome_) continue;
       const std::uint64_t position = current - 1;
       if (worker.running.test == nullptr || worker.running_position != position) {
-        worker.running = RunningTest{&tests_[position], shared.started.load(), false};
+        worker.running = RunningTest{tests_[position].entry, shared.started.load(), false};
         worker.running_position = position;
       }
       announce(position);
@@ -425,13 +425,13 @@ class ProcessExecution {
     announce(position);
     finished_[position] = true;
     if (options_.fail_fast && result.failed() && plan_ != nullptr) plan_->stop.store(1);
-    if (outcome_) tell([&] { return listener_->test_finished(std::move(result)); });
+    if (outcome_) tell([&] { return listener_->test_finished(tests_[position], std::move(result)); });
   }
 
   void fail(std::uint64_t position, std::string message, std::string output, TestOutcome outcome,
             Elapsed time = {}, std::uint32_t attempts = 1) {
     TestResult result;
-    result.test = &tests_[position];
+    result.test = tests_[position].entry;
     result.outcome = outcome;
     result.exec_time = time;
     result.attempts = attempts;
@@ -462,7 +462,7 @@ class ProcessExecution {
     }
   }
 
-  std::span<const TestEntry> tests_;
+  std::span<const PlannedTest> tests_;
   const ExecutionOptions& options_;
   RunningMonitor monitor_;
   ReaperScope reaper_;
@@ -483,16 +483,18 @@ class ProcessExecution {
 
 bool processes_available() { return ::access("/proc/self/exe", X_OK) == 0; }
 
-IoResult<> execute_in_processes(std::span<const TestEntry> tests, const ExecutionOptions& options,
+IoResult<> execute_in_processes(std::span<const PlannedTest> tests, const ExecutionOptions& options,
                                 ExecutionListener& listener) {
   if (tests.empty()) return {};
   // Tests that are only reported as ignored (every test of a --bench run, say) need no
   // process started for them.
-  const auto ignored = [&](const TestEntry& test) { return ignored_without_running(test, options.test); };
+  const auto ignored = [](const PlannedTest& test) { return test.action == TestAction::Ignore; };
   if (std::all_of(tests.begin(), tests.end(), ignored)) {
-    for (const TestEntry& test : tests) {
+    for (const PlannedTest& test : tests) {
       if (auto started = listener.test_started(test); !started) return started;
-      if (auto finished = listener.test_finished(run_test_in_place(test, options.test)); !finished) return finished;
+      if (auto finished = listener.test_finished(test, run_test_in_place(test, options.test)); !finished) {
+        return finished;
+      }
     }
     return {};
   }

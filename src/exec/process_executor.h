@@ -18,5 +18,5 @@ bool processes_available();
 // at that moment and fails.
 // On every way out, no worker or process they started is left running. The calling
 // process must have no threads of its own running.
-IoResult<> execute_in_processes(std::span<const TestEntry> tests, const ExecutionOptions& options,
+IoResult<> execute_in_processes(std::span<const PlannedTest> tests, const ExecutionOptions& options,
                                 ExecutionListener& listener);

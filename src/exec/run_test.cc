@@ -48,7 +48,7 @@ bool guarded(TestContext& context, const SubcasePaths& paths, Body body) {
 
 // Runs the test's body once for each path through its subcases, then its benchmark. A
 // benchmark's figure, when it was measured.
-std::optional<BenchFigure> run_guarded(const TestEntry& test, TestContext& context) {
+std::optional<BenchFigure> run_guarded(const TestEntry& test, bool measure, TestContext& context) {
   SubcasePaths paths;
   bool ready = true;
   bool returned = true;
@@ -64,7 +64,7 @@ std::optional<BenchFigure> run_guarded(const TestEntry& test, TestContext& conte
   std::optional<BenchFigure> figure;
   if (ready && test.bench_body != nullptr) {
     guarded(context, paths,
-            [&] { figure = run_bench_body(test, test.benchmark ? BenchMode::Measure : BenchMode::Once); });
+            [&] { figure = run_bench_body(test, measure ? BenchMode::Measure : BenchMode::Once); });
   }
   return figure;
 }
@@ -86,11 +86,6 @@ std::string current_exception_type() {
   return demangled_type_name(type->name());
 }
 
-bool ignored_without_running(const TestEntry& test, const TestRunOptions& options) {
-  return test.ignored || (!options.run_tests && !test.benchmark) ||
-         (test.death != TestEntry::Death::None && !options.own_process);
-}
-
 std::string expected_death(const TestEntry& test) {
   const std::string value = std::to_string(test.death_value);
   if (test.death == TestEntry::Death::Exit) return "exits_with(" + value + ")";
@@ -98,21 +93,24 @@ std::string expected_death(const TestEntry& test) {
   return "killed_by(" + (abbreviation ? "SIG" + std::string(abbreviation) : value) + ")";
 }
 
-TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options) {
+TestResult run_test_in_place(const PlannedTest& test, const TestRunOptions& options) {
   return *run_test_in_place(test, options, nullptr);
+}
+
+TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options) {
+  return run_test_in_place(plan_test(test, ActionRules{.measure_benchmarks = true}), options);
 }
 
 namespace {
 
-std::optional<TestResult> run_attempt(const TestEntry& test, const TestRunOptions& options,
+std::optional<TestResult> run_attempt(const PlannedTest& planned, const TestRunOptions& options,
                                       const TestContext::EndEarly& end_early) {
+  const TestEntry& test = *planned.entry;
   TestResult result;
   result.test = &test;
-  if (ignored_without_running(test, options)) {
+  if (planned.action == TestAction::Ignore) {
     result.outcome = TestOutcome::Ignored;
-    result.message = test.ignored || test.death == TestEntry::Death::None
-                         ? std::string(test.ignore_reason)
-                         : "death test, run only in worker processes";
+    result.message = planned.ignore_reason;
     return result;
   }
   const auto shared = std::make_shared<TestContext>(test, options.capture);
@@ -123,7 +121,7 @@ std::optional<TestResult> run_attempt(const TestEntry& test, const TestRunOption
     const CurrentTest current(context);
     const char* thread = thread_name();
     set_thread_name(test.name.data());
-    result.bench = run_guarded(test, context);
+    result.bench = run_guarded(test, planned.action == TestAction::Measure, context);
     set_thread_name(thread);
   }
   if (context.ended_early()) return std::nullopt;
@@ -174,13 +172,14 @@ std::optional<TestResult> run_attempt(const TestEntry& test, const TestRunOption
 
 }  // namespace
 
-std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRunOptions& options,
+std::optional<TestResult> run_test_in_place(const PlannedTest& planned, const TestRunOptions& options,
                                             TestContext::EndEarly end_early) {
+  const TestEntry& test = *planned.entry;
   std::uint32_t attempts = options.attempts_made;
   std::string earlier = options.last_failure;  // why the last failed attempt failed
   for (;;) {
     if (options.attempt_counter != nullptr) options.attempt_counter->store(attempts + 1);
-    std::optional<TestResult> result = run_attempt(test, options, end_early);
+    std::optional<TestResult> result = run_attempt(planned, options, end_early);
     ++attempts;
     if (!result) return result;
     if (!result->failed() || attempts > test.retries) {

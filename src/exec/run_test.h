@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/planned_test.h"
 #include "common/test_entry.h"
 #include "common/test_result.h"
 #include "exec/test_context.h"
@@ -12,13 +13,10 @@
 // How tests run, as far as one test is concerned.
 struct TestRunOptions {
   bool capture = true;
-  bool run_tests = true;  // false: only benchmarks run, other tests are reported ignored
   // Passing tests' output is kept only when it is to be shown, so that it is dropped on
   // the thread that ran the test rather than piling up on the way to the report.
   bool keep_passing_output = false;
   std::optional<TimeThresholds> thresholds;
-  // Each test's process is the run's own (a worker), so a death test may end it.
-  bool own_process = false;
   // Attempts a test marked for retries has made already, in processes that it ended.
   std::uint32_t attempts_made = 0;
   std::string last_failure;  // why the last of them failed
@@ -29,18 +27,18 @@ struct TestRunOptions {
 // The thresholds that apply to `kind`.
 ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind);
 
-// Whether `test` is only reported as ignored, without running: marked ignore, a plain
-// test in a run of benchmarks only, or a death test where its process is the run's.
-bool ignored_without_running(const TestEntry& test, const TestRunOptions& options);
-
-// Runs `test` on the calling thread and says how it ended: its output, its failures,
-// an escaping exception, its should_panic mark and its time. Ignored tests do not run.
-TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options);
+// Runs `test` on the calling thread as planned and says how it ended: its output, its
+// failures, an escaping exception, its should_panic mark and its time. Ignored tests do
+// not run.
+TestResult run_test_in_place(const PlannedTest& test, const TestRunOptions& options);
 // The same, where a thread of the test that cannot return (one that called exit) may
 // end it early through `end_early`: then the result is `end_early`'s to report, and this
 // gives none.
-std::optional<TestResult> run_test_in_place(const TestEntry& test, const TestRunOptions& options,
+std::optional<TestResult> run_test_in_place(const PlannedTest& test, const TestRunOptions& options,
                                             TestContext::EndEarly end_early);
+// As its marks alone decide: ignored when marked, a benchmark measured, a death test
+// ignored (this process is not its own).
+TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options);
 
 // The name of the exception being handled, demangled: "std::runtime_error".
 std::string current_exception_type();

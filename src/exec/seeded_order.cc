@@ -26,15 +26,15 @@ std::uint64_t shuffle_key(std::uint64_t seed, std::string_view name) {
   return split_mix64(seed ^ fnv1a64(name));
 }
 
-void shuffle_tests(std::vector<TestEntry>& tests, std::uint64_t seed) {
+void shuffle_tests(std::vector<PlannedTest>& tests, std::uint64_t seed) {
   std::vector<std::pair<std::uint64_t, std::size_t>> keys;
   keys.reserve(tests.size());
-  for (std::size_t i = 0; i < tests.size(); ++i) keys.emplace_back(shuffle_key(seed, tests[i].name), i);
+  for (std::size_t i = 0; i < tests.size(); ++i) keys.emplace_back(shuffle_key(seed, tests[i].entry->name), i);
   std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
     if (a.first != b.first) return a.first < b.first;
-    return tests[a.second].name < tests[b.second].name;
+    return tests[a.second].entry->name < tests[b.second].entry->name;
   });
-  std::vector<TestEntry> ordered;
+  std::vector<PlannedTest> ordered;
   ordered.reserve(tests.size());
   for (const auto& key : keys) ordered.push_back(tests[key.second]);
   tests = std::move(ordered);

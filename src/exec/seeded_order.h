@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "common/test_entry.h"
+#include "common/planned_test.h"
 
 // Puts `tests` into the order a shuffle seed gives. The order is a pure function of the
 // seed and the names, the same on every machine, compiler and build:
@@ -16,7 +16,7 @@
 //
 // Tests are sorted by key, ties by name bytes. Each test's place depends on its own
 // name only, so adding a test does not reorder the others relative to each other.
-void shuffle_tests(std::vector<TestEntry>& tests, std::uint64_t seed);
+void shuffle_tests(std::vector<PlannedTest>& tests, std::uint64_t seed);
 
 // The key above, for one name.
 std::uint64_t shuffle_key(std::uint64_t seed, std::string_view name);

@@ -19,7 +19,6 @@ namespace {
 
 TestRunOptions run_options(const RunSettings& settings) {
   TestRunOptions options;
-  options.run_tests = settings.run_tests;
   options.thresholds = settings.time_thresholds;
   return options;
 }
@@ -80,13 +79,15 @@ std::optional<InvokedTest> run_invoked_test(const RunSettings& settings, TestReg
   const auto found = std::lower_bound(entries.begin(), entries.end(), *name,
                                       [](const TestEntry& entry, std::string_view n) { return entry.name < n; });
   if (found == entries.end() || found->name != *name) return invoked;
-  TestEntry test = *found;
-  test.ignored = false;
-  test.benchmark = test.benchmark && environment.raw(kBenchVariable).has_value();
+  // Asked for by name, it runs even when marked ignored; its process is its own.
+  const ActionRules rules{.honour_ignore_marks = false,
+                          .run_tests = settings.run_tests,
+                          .measure_benchmarks = environment.raw(kBenchVariable).has_value(),
+                          .own_process = true};
+  const TestEntry& test = *found;
   TestRunOptions options = run_options(settings);
   options.capture = false;
-  options.own_process = true;
-  const TestResult result = run_test_in_place(test, options);
+  const TestResult result = run_test_in_place(plan_test(test, rules), options);
   end_shared_fixtures();
   invoked.test = &*found;
   invoked.failed = result.failed();

@@ -15,7 +15,7 @@
 struct WorkerSetup {
   SharedPlan* plan = nullptr;
   std::uint32_t slot = 0;
-  std::span<const TestEntry> tests;  // the run's tests, in plan order
+  std::span<const PlannedTest> tests;  // the run's tests, in plan order, each with what to do with it
   TestRunOptions options;
   bool fail_fast = false;
   int records = -1;     // the record pipe

@@ -15,7 +15,7 @@
 struct WorkerStart {
   SharedPlan* plan = nullptr;
   std::size_t slot = 0;
-  std::span<const TestEntry> tests;
+  std::span<const PlannedTest> tests;
   const ExecutionOptions* options = nullptr;
   bool announce_starts = false;  // each test's start is a record of its own
   // A test to run again before any other, after its process ended in an attempt.

@@ -15,4 +15,4 @@ std::optional<std::string_view> env_bridge_filter(const Environment& environment
 
 // Keeps the entries whose names contain `filter`, in their order, as a name filter on
 // the command line would.
-void keep_bridge_filtered(std::vector<TestEntry>& selected, std::string_view filter);
+void keep_bridge_filtered(std::vector<const TestEntry*>& selected, std::string_view filter);

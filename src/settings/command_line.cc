@@ -26,5 +26,7 @@ CommandLineOutcome parse_command_line(const std::vector<std::string>& arguments,
   // Deprecated but still honoured; nothing to do if standard error is gone. No line end:
   // tools that read standard error match these exact bytes.
   if (settings.log_file) stderr_write("warning: `--logfile` is deprecated");
-  return settings;
+  RunEnvironment values =
+      settings.list_only ? read_listing_environment(environment) : read_run_environment(environment, settings);
+  return Invocation{std::move(settings), std::move(values)};
 }

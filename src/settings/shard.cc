@@ -48,8 +48,8 @@ std::optional<Shard> env_shard(const Environment& environment) {
   return Shard{*index, *total};
 }
 
-void keep_shard(std::vector<TestEntry>& selected, Shard shard) {
-  std::vector<TestEntry> kept;
+void keep_shard(std::vector<const TestEntry*>& selected, Shard shard) {
+  std::vector<const TestEntry*> kept;
   for (std::uint64_t position = 0; position < selected.size(); ++position) {
     if (position % shard.total == shard.index) kept.push_back(selected[position]);
   }

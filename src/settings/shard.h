@@ -25,4 +25,4 @@ std::optional<Shard> env_shard(const Environment& environment);
 
 // Keeps the entries of `shard`, in their order: the i-th entry belongs to shard
 // i mod total, so every shard gets a like share of each part of the registry.
-void keep_shard(std::vector<TestEntry>& selected, Shard shard);
+void keep_shard(std::vector<const TestEntry*>& selected, Shard shard);

@@ -35,6 +35,6 @@ std::optional<TagExpression> env_tags(const Environment& environment) {
   return expression;
 }
 
-void keep_tagged(std::vector<TestEntry>& selected, const TagExpression& expression) {
-  std::erase_if(selected, [&](const TestEntry& entry) { return !tags_match(expression, entry.tags); });
+void keep_tagged(std::vector<const TestEntry*>& selected, const TagExpression& expression) {
+  std::erase_if(selected, [&](const TestEntry* entry) { return !tags_match(expression, entry->tags); });
 }

@@ -30,4 +30,4 @@ bool tags_match(const TagExpression& expression, std::string_view tags);
 std::optional<TagExpression> env_tags(const Environment& environment);
 
 // Keeps the entries whose tags satisfy `expression`, in their order.
-void keep_tagged(std::vector<TestEntry>& selected, const TagExpression& expression);
+void keep_tagged(std::vector<const TestEntry*>& selected, const TagExpression& expression);

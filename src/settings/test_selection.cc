@@ -25,16 +25,10 @@ bool keep(const RunSettings& settings, const TestEntry& entry) {
 
 }  // namespace
 
-std::vector<TestEntry> select_tests(const RunSettings& settings, std::span<const TestEntry> entries) {
-  std::vector<TestEntry> selected;
+std::vector<const TestEntry*> select_tests(const RunSettings& settings, std::span<const TestEntry> entries) {
+  std::vector<const TestEntry*> selected;
   for (const TestEntry& entry : entries) {
-    if (!keep(settings, entry)) continue;
-    selected.push_back(entry);
-    if (settings.ignored_mode != IgnoredMode::Normal) selected.back().ignored = false;
+    if (keep(settings, entry)) selected.push_back(&entry);
   }
   return selected;
-}
-
-void benchmarks_as_tests(std::vector<TestEntry>& selected) {
-  for (TestEntry& entry : selected) entry.benchmark = false;
 }

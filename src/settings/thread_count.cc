@@ -34,27 +34,21 @@ std::optional<std::uint64_t> affinity_processors() {
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> available_processors() {
-  const std::optional<std::uint64_t> processors = affinity_processors();
-  if (!processors) return std::nullopt;
-  if (const auto limit = cgroup_cpu_limit()) return std::min(*processors, *limit);
-  return processors;
-}
-
 }  // namespace
 
-std::uint64_t default_thread_count(const Environment& environment, bool tests_to_run) {
-  if (const auto value = env_text(environment, kThreadsVariable)) {
-    const auto count = parse_unsigned(*value);
-    if (!count || *count == 0) {
-      fatal(std::string(kThreadsVariable) + " is `" + std::string(*value) +
-            "`, should be a positive integer.");
-    }
-    return *count;
+std::uint64_t available_processors() {
+  const std::optional<std::uint64_t> processors = affinity_processors();
+  if (!processors) return 1;
+  if (const auto limit = cgroup_cpu_limit()) return std::min(*processors, *limit);
+  return *processors;
+}
+
+std::optional<std::uint64_t> env_thread_count(const Environment& environment) {
+  const auto value = env_text(environment, kThreadsVariable);
+  if (!value) return std::nullopt;
+  const auto count = parse_unsigned(*value);
+  if (!count || *count == 0) {
+    fatal(std::string(kThreadsVariable) + " is `" + std::string(*value) + "`, should be a positive integer.");
   }
-  // A run of nothing has no use for the answer, and probing costs /proc and cgroup reads.
-  if (!tests_to_run) return 1;
-  // A run asks twice; probing the affinity set and the cgroup files once is enough.
-  static const std::uint64_t processors = available_processors().value_or(1);
-  return processors;
+  return *count;
 }

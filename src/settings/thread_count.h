@@ -1,10 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "common/environment.h"
 
-// TEST_THREADS when set (a malformed value is a fatal error), else the processors
-// available to this process, else 1. Without tests to run the processors are not
-// probed and the answer is 1.
-std::uint64_t default_thread_count(const Environment& environment, bool tests_to_run = true);
+// TEST_THREADS when set; a malformed value is a fatal error.
+std::optional<std::uint64_t> env_thread_count(const Environment& environment);
+
+// The processors available to this process: its affinity set, within its cgroup's CPU
+// quota; 1 when they cannot be told.
+std::uint64_t available_processors();

@@ -60,6 +60,8 @@ std::optional<TerminalEntry> describe_terminal(const Environment& environment) {
   return std::nullopt;
 }
 
-ReportSink open_report_sink(const Environment& environment) {
-  return ReportSink(std::make_unique<StdoutOutput>(), describe_terminal(environment));
+ReportSink open_report_sink(const Environment& environment) { return stdout_report_sink(describe_terminal(environment)); }
+
+ReportSink stdout_report_sink(std::optional<TerminalEntry> terminal) {
+  return ReportSink(std::make_unique<StdoutOutput>(), std::move(terminal));
 }

@@ -62,3 +62,6 @@ std::optional<TerminalEntry> describe_terminal(const Environment& environment);
 
 // Standard output as the sink that TERM and the terminal database decide.
 ReportSink open_report_sink(const Environment& environment);
+
+// Standard output as the sink for the terminal `terminal` describes, if any.
+ReportSink stdout_report_sink(std::optional<TerminalEntry> terminal);

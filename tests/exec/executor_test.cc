@@ -33,9 +33,10 @@ class Recorder final : public ExecutionListener {
  public:
   explicit Recorder(int fail_after = -1) : fail_after_(fail_after) {}
 
-  IoResult<> test_started(const TestEntry& test) override { return note("started ", test); }
-  IoResult<> test_timed_out(const TestEntry& test) override { return note("long ", test); }
-  IoResult<> test_finished(TestResult result) override {
+  IoResult<> test_started(const PlannedTest& test) override { return note("started ", *test.entry); }
+  IoResult<> test_timed_out(const PlannedTest& test) override { return note("long ", *test.entry); }
+  IoResult<> test_finished(const PlannedTest& test, TestResult result) override {
+    EXPECT_EQ(result.test, test.entry);
     if (!result.message.empty()) messages.push_back(result.message);
     return note(result.failed() ? "failed " : "ok ", *result.test);
   }
@@ -57,10 +58,23 @@ class Recorder final : public ExecutionListener {
   int fail_after_;
 };
 
-std::vector<TestEntry> tests_of(std::initializer_list<std::pair<std::string_view, void (*)()>> bodies) {
+// Entries, each planned to run.
+struct Planned {
+  std::vector<TestEntry> entries;
+  std::vector<PlannedTest> tests;
+  operator std::span<const PlannedTest>() const { return tests; }
+};
+
+Planned planned(std::vector<TestEntry> entries) {
+  Planned plan{std::move(entries), {}};
+  for (const TestEntry& entry : plan.entries) plan.tests.push_back(PlannedTest{.entry = &entry});
+  return plan;
+}
+
+Planned tests_of(std::initializer_list<std::pair<std::string_view, void (*)()>> bodies) {
   std::vector<TestEntry> tests;
   for (const auto& [name, body] : bodies) tests.push_back(TestEntry{.name = name, .test_body = body});
-  return tests;
+  return planned(std::move(tests));
 }
 
 }  // namespace
@@ -126,8 +140,9 @@ TEST(ExecutorTest, ARunningLongTestIsNoticedOnceAndGoesOn) {
 }
 
 TEST(ExecutorTest, AListenerErrorStopsTheRunAfterTheRunningTests) {
-  std::vector<TestEntry> tests;
-  for (int i = 0; i < 50; ++i) tests.push_back(TestEntry{.name = "t", .test_body = sleeps});
+  std::vector<TestEntry> entries;
+  for (int i = 0; i < 50; ++i) entries.push_back(TestEntry{.name = "t", .test_body = sleeps});
+  const Planned tests = planned(std::move(entries));
   for (std::size_t threads : {1u, 3u}) {
     ExecutionOptions options;
     options.threads = threads;

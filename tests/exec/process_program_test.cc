@@ -250,12 +250,22 @@ TEST(BenchmarkRunTest, ABenchmarkThatGoesWrongFailsLikeATest) {
       {"bench::with_set_up", R"("event": "ok", "name": "bench::with_set_up", "file": "tests/exec/fixtures/bench_tests.cc", "line": 26, "median": )"},
       // Without --test, tests are not run under --bench.
       {"plain::test", R"("event": "ignored")"},
+      // An ignored benchmark is still reported as one, after the tests.
+      {"bench::ignored", R"({ "type": "bench", "event": "ignored", "name": "bench::ignored")"},
   };
   for (const auto& [name, part] : expected) {
     const std::string line = result_line(run.out, name);
     EXPECT_NE(line.find(part), std::string::npos) << line;
   }
-  EXPECT_NE(run.out.find(R"("passed": 0, "failed": 3, "ignored": 1, "measured": 2)"), std::string::npos) << run.out;
+  EXPECT_LT(run.out.find(result_line(run.out, "plain::test")), run.out.find(result_line(run.out, "bench::ignored")));
+  EXPECT_NE(run.out.find(R"("passed": 0, "failed": 3, "ignored": 2, "measured": 2)"), std::string::npos) << run.out;
+
+  // Outside a run of benchmarks, each is reported as a test.
+  options.argv = {"bench_tests", "-Z", "unstable-options", "--format", "json", "bench::ignored"};
+  const ProgramRun plain = run_program(options);
+  EXPECT_TRUE(plain.exited_with(0)) << plain.err;
+  EXPECT_NE(result_line(plain.out, "bench::ignored").find(R"({ "type": "test", "event": "ignored")"), std::string::npos)
+      << plain.out;
 }
 
 TEST(BenchmarkRunTest, LargeInputsAreNotHeldManyAtOnce) {

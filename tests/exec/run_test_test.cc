@@ -105,9 +105,9 @@ TEST(RunTestTest, IgnoredTestsAndTestsUnderBenchOnlyDoNotRun) {
   const TestResult skipped = run_test_in_place(ignored, TestRunOptions{});
   EXPECT_EQ(skipped.outcome, TestOutcome::Ignored);
   EXPECT_EQ(skipped.message, "slow");
-  TestRunOptions bench_only;
-  bench_only.run_tests = false;
-  EXPECT_EQ(run_test_in_place(test(fails_a_check), bench_only).outcome, TestOutcome::Ignored);
+  const TestEntry plain = test(fails_a_check);
+  const PlannedTest bench_only = plan_test(plain, ActionRules{.run_tests = false});
+  EXPECT_EQ(run_test_in_place(bench_only, TestRunOptions{}).outcome, TestOutcome::Ignored);
 }
 
 TEST(RunTestTest, TimeIsRatedByTheThresholdsOfTheKind) {

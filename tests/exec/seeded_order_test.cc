@@ -4,15 +4,18 @@
 
 namespace {
 
-std::vector<TestEntry> entries(std::initializer_list<std::string_view> names) {
-  std::vector<TestEntry> tests;
-  for (const std::string_view name : names) tests.push_back(TestEntry{.name = name});
+const TestEntry kRegistry[] = {{.name = "a"}, {.name = "b"}, {.name = "c"}, {.name = "d"}, {.name = "e"}, {.name = "f"}};
+
+// The first `count` of a..f, in that order.
+std::vector<PlannedTest> entries(std::size_t count) {
+  std::vector<PlannedTest> tests;
+  for (std::size_t i = 0; i < count; ++i) tests.push_back(PlannedTest{.entry = &kRegistry[i]});
   return tests;
 }
 
-std::string order_of(const std::vector<TestEntry>& tests) {
+std::string order_of(const std::vector<PlannedTest>& tests) {
   std::string order;
-  for (const TestEntry& test : tests) order += test.name;
+  for (const PlannedTest& test : tests) order += test.entry->name;
   return order;
 }
 
@@ -27,7 +30,7 @@ TEST(SeededOrderTest, KeysFollowTheWrittenAlgorithm) {
 }
 
 TEST(SeededOrderTest, OrdersBySeed) {
-  std::vector<TestEntry> tests = entries({"a", "b", "c", "d", "e", "f"});
+  std::vector<PlannedTest> tests = entries(6);
   shuffle_tests(tests, 42);
   EXPECT_EQ(order_of(tests), "aecdfb");
   shuffle_tests(tests, 7);
@@ -35,10 +38,10 @@ TEST(SeededOrderTest, OrdersBySeed) {
 }
 
 TEST(SeededOrderTest, AddingATestKeepsTheOthersInTheirOrder) {
-  std::vector<TestEntry> five = entries({"a", "b", "c", "d", "e"});
-  std::vector<TestEntry> six = entries({"a", "b", "c", "d", "e", "f"});
+  std::vector<PlannedTest> five = entries(5);
+  std::vector<PlannedTest> six = entries(6);
   shuffle_tests(five, 42);
   shuffle_tests(six, 42);
-  std::erase_if(six, [](const TestEntry& test) { return test.name == "f"; });
+  std::erase_if(six, [](const PlannedTest& test) { return test.entry->name == "f"; });
   EXPECT_EQ(order_of(five), order_of(six));
 }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <regex>
 #include <string>
@@ -163,4 +164,61 @@ TEST(SettingsProgramTest, EmptyArgumentVectorRuns) {
   const ProgramRun run = run_program(options);
   EXPECT_TRUE(run.exited_with(0)) << run.err;
   EXPECT_TRUE(run.out.starts_with("\nrunning 0 tests\n")) << run.out;
+}
+
+// The run's variables are read in a fixed order and the first bad one decides: a bad
+// command line before any variable, the shard before the thread count, then the files a
+// run creates (XML report, shard status, premature-exit marker, log) in that order. A
+// listing reads none of them.
+TEST(SettingsProgramTest, RunVariablesFailInTheirOrder) {
+  TempDir dir;
+  const std::string shard = "TEST_TOTAL_SHARDS=two", index = "TEST_SHARD_INDEX=0", threads = "TEST_THREADS=0";
+  const std::string unopenable = "XML_OUTPUT_FILE=" + dir.path();  // a directory
+  const std::string status = "TEST_SHARD_STATUS_FILE=" + dir / "status";
+  const std::string marker = "TEST_PREMATURE_EXIT_FILE=" + dir / "marker";
+  const std::string warning = "warning: `--logfile` is deprecated";
+  const std::string io_error = "error: io error when listing tests: ";
+  const std::string not_found = "Os { code: 2, kind: NotFound, message: \"No such file or directory\" }\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> env;
+    std::string fatal;  // the fatal report's message after the warning; empty: `err`
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--bogus"}, {shard, index, threads, status, marker}, "", "error: Unrecognized option: 'bogus'\n"},
+      {{}, {shard, index, threads, unopenable, status, marker},
+       "TEST_TOTAL_SHARDS is `two`, should be a positive integer.", ""},
+      {{}, {threads, unopenable, status, marker, "RUNNER_TAGS=!x", "TESTBRIDGE_TEST_ONLY=x"},
+       "TEST_THREADS is `0`, should be a positive integer.", ""},
+      {{"--test-threads", "1"}, {threads, unopenable, status, marker}, "",
+       warning + io_error + "Os { code: 21, kind: IsADirectory, message: \"Is a directory\" }\n"},
+      {{}, {"TEST_SHARD_STATUS_FILE=" + dir / "none/status", "TEST_PREMATURE_EXIT_FILE=" + dir.path()}, "",
+       warning + io_error + not_found},
+      {{}, {status, "TEST_PREMATURE_EXIT_FILE=" + dir / "none/marker"}, "",
+       warning + io_error + not_found},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--logfile", dir / "log.txt"});
+    const ProgramRun run = run_as(args, c.env);
+    const std::string where = c.env.front() + (c.args.empty() ? "" : " " + c.args.front());
+    EXPECT_TRUE(run.exited_with(101)) << where;
+    EXPECT_EQ(run.out, "") << where;
+    if (c.fatal.empty()) {
+      EXPECT_EQ(run.err, c.err) << where;
+    } else {
+      ASSERT_TRUE(run.err.starts_with(warning)) << where << ": " << run.err;
+      EXPECT_EQ(fatal_report_message(run.err.substr(warning.size())), c.fatal) << where;
+    }
+    // Nothing after the failure was created, except the status file before the marker.
+    const bool status_made = c.env.front() == status;
+    EXPECT_EQ(read_file(dir / "status") != "<missing>", status_made) << where;
+    EXPECT_EQ(read_file(dir / "marker"), "<missing>") << where;
+    EXPECT_EQ(read_file(dir / "log.txt"), "<missing>") << where;
+    ::unlink((dir / "status").c_str());
+  }
+  const ProgramRun listed = run_as({"--list"}, {shard, index, threads, unopenable, "TEST_PREMATURE_EXIT_FILE=" + dir / "none/marker"});
+  EXPECT_TRUE(listed.exited_with(0)) << listed.err;
+  EXPECT_EQ(listed.out, run_as({"--list"}).out);
 }

@@ -17,9 +17,15 @@ std::vector<TestEntry> entries(const std::vector<std::string>& names) {
   return result;
 }
 
-std::vector<std::string> names(const std::vector<TestEntry>& kept) {
+std::vector<const TestEntry*> all_of(const std::vector<TestEntry>& registry) {
+  std::vector<const TestEntry*> result;
+  for (const TestEntry& entry : registry) result.push_back(&entry);
+  return result;
+}
+
+std::vector<std::string> names(const std::vector<const TestEntry*>& kept) {
   std::vector<std::string> result;
-  for (const TestEntry& entry : kept) result.emplace_back(entry.name);
+  for (const TestEntry* entry : kept) result.emplace_back(entry->name);
   return result;
 }
 
@@ -71,17 +77,18 @@ TEST(ShardTest, ShardsCoverEveryEntryOnceInRegistryOrder) {
       {{2, 3}, {"c", "f"}},
       {{8, 9}, {}},
   };
+  const std::vector<TestEntry> registry = entries(all);
   for (const auto& [shard, expected] : cases) {
-    std::vector<TestEntry> selected = entries(all);
+    std::vector<const TestEntry*> selected = all_of(registry);
     keep_shard(selected, shard);
     EXPECT_EQ(names(selected), expected) << shard.index << " of " << shard.total;
   }
   for (std::uint64_t total = 1; total <= all.size() + 2; ++total) {
     std::multiset<std::string> seen;
     for (std::uint64_t index = 0; index < total; ++index) {
-      std::vector<TestEntry> selected = entries(all);
+      std::vector<const TestEntry*> selected = all_of(registry);
       keep_shard(selected, Shard{index, total});
-      for (const TestEntry& entry : selected) seen.emplace(entry.name);
+      for (const TestEntry* entry : selected) seen.emplace(entry->name);
     }
     EXPECT_EQ(seen, std::multiset<std::string>(all.begin(), all.end())) << total << " shards";
   }

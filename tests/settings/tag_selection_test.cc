@@ -42,10 +42,11 @@ TEST(TagSelectionTest, OnlyAVariableWithATermSelects) {
 }
 
 TEST(TagSelectionTest, KeepsTaggedEntriesInOrder) {
-  std::vector<TestEntry> entries = {{.name = "a", .tags = "db"}, {.name = "b", .tags = "fast"},
-                                    {.name = "c", .tags = "fast db"}, {.name = "d"}};
+  const TestEntry registry[] = {{.name = "a", .tags = "db"}, {.name = "b", .tags = "fast"},
+                                {.name = "c", .tags = "fast db"}, {.name = "d"}};
+  std::vector<const TestEntry*> entries = {&registry[0], &registry[1], &registry[2], &registry[3]};
   keep_tagged(entries, parse_tag_expression("fast,db+x,!nothing"));
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0].name, "b");
-  EXPECT_EQ(entries[1].name, "c");
+  EXPECT_EQ(entries[0]->name, "b");
+  EXPECT_EQ(entries[1]->name, "c");
 }

@@ -11,11 +11,12 @@ const TestEntry kEntries[] = {
     {.name = "net::fetch_all", .benchmark = true},
 };
 
-// "name" for each kept entry, with "(ignored)" or "(bench)" after it.
+// "name" for each kept entry, with "(ignored)" or "(bench)" after it: its marks as
+// registered, which selecting leaves alone.
 std::string kept(const RunSettings& settings) {
   std::string out;
-  for (const TestEntry& entry : select_tests(settings, kEntries)) {
-    out += std::string(entry.name) + (entry.ignored ? "(ignored)" : "") + (entry.benchmark ? "(bench)" : "") + " ";
+  for (const TestEntry* entry : select_tests(settings, kEntries)) {
+    out += std::string(entry->name) + (entry->ignored ? "(ignored)" : "") + (entry->benchmark ? "(bench)" : "") + " ";
   }
   return out;
 }
@@ -41,17 +42,11 @@ TEST(TestSelectionTest, FiltersSkipsAndMarks) {
       {with([](RunSettings& s) { s.skip_filters = {"net"}; }), "math::adds math::adds_large(ignored) "},
       {with([](RunSettings& s) { s.skip_filters = {"math::adds"}, s.exact_match = true; }),
        "math::adds_large(ignored) net::fetch net::fetch_all(bench) "},
-      {with([](RunSettings& s) { s.ignored_mode = IgnoredMode::Only; }), "math::adds_large "},
+      {with([](RunSettings& s) { s.ignored_mode = IgnoredMode::Only; }), "math::adds_large(ignored) "},
       {with([](RunSettings& s) { s.ignored_mode = IgnoredMode::Include; }),
-       "math::adds math::adds_large net::fetch net::fetch_all(bench) "},
+       "math::adds math::adds_large(ignored) net::fetch net::fetch_all(bench) "},
       {with([](RunSettings& s) { s.exclude_panic_tests = true; }),
        "math::adds math::adds_large(ignored) net::fetch_all(bench) "},
   };
   for (const Case& c : cases) EXPECT_EQ(kept(c.settings), c.expected);
-}
-
-TEST(TestSelectionTest, BenchmarksBecomeTestsWithoutBench) {
-  std::vector<TestEntry> selected = select_tests(RunSettings{}, kEntries);
-  benchmarks_as_tests(selected);
-  for (const TestEntry& entry : selected) EXPECT_FALSE(entry.benchmark) << entry.name;
 }

@@ -22,16 +22,16 @@ std::uint64_t affinity_count() {
 }  // namespace
 
 TEST(ThreadCountTest, VariableWins) {
-  EXPECT_EQ(default_thread_count(MapEnvironment{{"TEST_THREADS", "4"}}), 4u);
-  EXPECT_EQ(default_thread_count(MapEnvironment{{"TEST_THREADS", "+007"}}), 7u);
-  EXPECT_EQ(default_thread_count(MapEnvironment{{"TEST_THREADS", "1000"}}), 1000u);
+  EXPECT_EQ(env_thread_count(MapEnvironment{{"TEST_THREADS", "4"}}), 4u);
+  EXPECT_EQ(env_thread_count(MapEnvironment{{"TEST_THREADS", "+007"}}), 7u);
+  EXPECT_EQ(env_thread_count(MapEnvironment{{"TEST_THREADS", "1000"}}), 1000u);
 }
 
 TEST(ThreadCountTest, MalformedVariableIsFatal) {
   for (const std::string value :
        {"0", "+0", "000", "", "abc", "-1", " 2", "18446744073709551616"}) {
     const MapEnvironment environment{{"TEST_THREADS", value}};
-    EXPECT_EQ(fatal_message([&] { default_thread_count(environment); }),
+    EXPECT_EQ(fatal_message([&] { (void)env_thread_count(environment); }),
               "TEST_THREADS is `" + value + "`, should be a positive integer.");
   }
 }
@@ -41,12 +41,13 @@ TEST(ThreadCountTest, WithoutTheVariableCountsAvailableProcessors) {
   ASSERT_GT(affinity, 0u);
   for (const MapEnvironment& environment :
        {MapEnvironment{}, MapEnvironment{{"TEST_THREADS", "\xff"}}}) {
-    const std::uint64_t count = default_thread_count(environment);
-    EXPECT_GE(count, 1u);
-    EXPECT_LE(count, affinity);
-    const auto limit = cgroup_cpu_limit();
-    EXPECT_EQ(count, limit ? std::min(affinity, *limit) : affinity);
+    EXPECT_EQ(env_thread_count(environment), std::nullopt);
   }
+  const std::uint64_t count = available_processors();
+  EXPECT_GE(count, 1u);
+  EXPECT_LE(count, affinity);
+  const auto limit = cgroup_cpu_limit();
+  EXPECT_EQ(count, limit ? std::min(affinity, *limit) : affinity);
 }
 
 // A copy of the files the quota is read from, under a temporary root.

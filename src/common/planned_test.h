@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "common/test_entry.h"
+
+// What a run does with one of its tests.
+enum class TestAction : std::uint8_t {
+  Run,      // its body runs; a benchmark's body runs once, untimed
+  Measure,  // a benchmark, timed
+  Ignore,   // reported as ignored, without running
+};
+
+// One test of a run with the run's decision about it; the entry stays as registered.
+struct PlannedTest {
+  const TestEntry* entry = nullptr;
+  TestAction action = TestAction::Run;
+  std::string_view ignore_reason = {};  // why it is ignored
+};
+
+// What decides a test's action besides its own marks.
+struct ActionRules {
+  bool honour_ignore_marks = true;  // false when ignored tests are asked for
+  bool run_tests = true;            // false: only benchmarks run, other tests are ignored
+  bool measure_benchmarks = false;
+  // Each test's process is the run's own (a worker), so a death test may end it.
+  bool own_process = false;
+};
+
+PlannedTest plan_test(const TestEntry& entry, const ActionRules& rules);

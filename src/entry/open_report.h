@@ -1,0 +1,65 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "common/environment.h"
+#include "common/io_error.h"
+#include "common/output.h"
+#include "entry/premature_exit_file.h"
+#include "entry/run_plan.h"
+#include "exec/executor.h"
+#include "report/report_writer.h"
+#include "report/run_summary.h"
+#include "settings/run_environment.h"
+#include "settings/run_settings.h"
+#include "term/terminal_entry.h"
+
+// Everything a run reports to, as one listener: the chosen writer on its sink (with the
+// XML copy when asked for), the log file and the summary the results are counted into.
+// It also keeps the build system's premature-exit file for the run's length.
+class RunReport final : public ExecutionListener {
+ public:
+  RunReport(const RunPlan& plan, bool marks_honoured, std::unique_ptr<ReportWriter> writer,
+            std::unique_ptr<Output> log, PrematureExitFile under_way, bool show_output);
+
+  IoResult<> begin();
+  IoResult<> test_started(const PlannedTest& test) override;
+  IoResult<> test_timed_out(const PlannedTest& test) override;
+  IoResult<> test_finished(const PlannedTest& test, TestResult result) override;
+  // True when no test failed.
+  IoResult<bool> end(Elapsed exec_time, bool fail_fast);
+
+  bool any_failed() const { return summary_.failed != 0; }
+
+ private:
+  const TestEntry& shown(const PlannedTest& test) const;
+
+  const RunPlan& plan_;
+  std::vector<TestEntry> shown_;
+  std::unique_ptr<ReportWriter> writer_;
+  std::unique_ptr<Output> log_;
+  PrematureExitFile under_way_;
+  RunSummary summary_;
+};
+
+// Opens, in this order, the writer on standard output as `terminal` describes it, the
+// XML output file `environment` names, the shard status file, the premature-exit file
+// and the log file; the first that fails ends the run.
+IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
+                                                     const RunEnvironment& values,
+                                                     std::optional<TerminalEntry> terminal,
+                                                     const Environment& environment);
+
+// A listing's writer on its sink, and the log file.
+struct ListingReport {
+  std::unique_ptr<ListingWriter> writer;
+  std::unique_ptr<Output> log;
+};
+
+IoResult<ListingReport> open_listing_report(const RunSettings& settings, std::optional<TerminalEntry> terminal);
+
+// The entry as the writers show it: they take `benchmark` for "reported as a benchmark"
+// and `ignored` for "left out by its mark".
+TestEntry as_reported(const TestEntry& entry, bool benchmarks_apart, bool marks_honoured);

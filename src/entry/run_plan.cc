@@ -1,0 +1,66 @@
+#include "entry/run_plan.h"
+
+#include <algorithm>
+
+#include "exec/seeded_order.h"
+#include "settings/bridge_filter.h"
+#include "settings/test_selection.h"
+
+namespace {
+
+ActionRules action_rules(const RunSettings& settings, bool in_processes) {
+  return ActionRules{.honour_ignore_marks = settings.ignored_mode == IgnoredMode::Normal,
+                     .run_tests = settings.run_tests,
+                     .measure_benchmarks = settings.run_benchmarks,
+                     .own_process = in_processes};
+}
+
+void add_planned(const TestEntry& entry, const ActionRules& rules, std::vector<PlannedTest>& tests) {
+  tests.push_back(plan_test(entry, rules));
+}
+
+}  // namespace
+
+std::vector<const TestEntry*> selected_entries(const RunSettings& settings, TestRegistry registry,
+                                               const RunEnvironment& environment) {
+  std::vector<const TestEntry*> selected = select_tests(settings, registry);
+  if (environment.tags) keep_tagged(selected, *environment.tags);
+  if (environment.bridge_filter) keep_bridge_filtered(selected, *environment.bridge_filter);
+  // Tests of other shards count as filtered out.
+  if (environment.shard) keep_shard(selected, *environment.shard);
+  return selected;
+}
+
+RunPlan plan_run(const RunSettings& settings, TestRegistry registry, const RunEnvironment& environment,
+                 const PlanProbes& probes) {
+  RunPlan plan;
+  // Tests run in worker processes of this program, so one that crashes fails alone,
+  // unless asked to run in this process.
+  plan.in_processes = !settings.force_in_process && probes.processes_available;
+  const std::vector<const TestEntry*> selected = selected_entries(settings, registry, environment);
+  plan.filtered_out = registry.size() - selected.size();
+  const ActionRules rules = action_rules(settings, plan.in_processes);
+  plan.tests.reserve(selected.size());
+  for (const TestEntry* entry : selected) add_planned(*entry, rules, plan.tests);
+
+  if (settings.thread_count) {
+    plan.threads = *settings.thread_count;
+  } else if (environment.threads) {
+    plan.threads = *environment.threads;
+  } else if (!plan.tests.empty()) {
+    plan.threads = probes.processors();
+  }
+  plan.thresholds = settings.time_thresholds;
+
+  plan.seed = settings.shuffle_seed;
+  if (!plan.seed && settings.shuffle) plan.seed = probes.wall_clock_seed();
+  if (plan.seed) shuffle_tests(plan.tests, *plan.seed);
+  // Benchmarks run after the tests, one at a time, so nothing disturbs their timing; an
+  // ignored one is reported in their place.
+  plan.benchmarks_apart = settings.run_benchmarks;
+  const auto measured = std::stable_partition(plan.tests.begin(), plan.tests.end(), [&](const PlannedTest& test) {
+    return !(plan.benchmarks_apart && test.entry->benchmark);
+  });
+  plan.measured_from = static_cast<std::size_t>(measured - plan.tests.begin());
+  return plan;
+}
