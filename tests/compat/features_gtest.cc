@@ -1,12 +1,19 @@
 // A GoogleTest suite built against the layer only, for what a verdict alone does not
 // show: the order of an environment's set-up and tear-down around the tests, matcher
-// failures' messages, and recorded properties in the JUnit report.
+// failures' messages, recorded properties in the JUnit report, and how many processes
+// a run forks.
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -59,6 +66,42 @@ TEST(Matchers, ExpectThatGoesOn) {
 TEST(Matchers, AssertThatReturns) {
   ASSERT_THAT(std::string("abc"), testing::StartsWith("x"));
   note("after a failed ASSERT_THAT");
+}
+
+// Every process forked from this one writes a line to the file FORK_LOG names.
+const int fork_counter = [] {
+  pthread_atfork(nullptr, nullptr, [] {
+    const char* path = std::getenv("FORK_LOG");
+    if (path == nullptr) return;
+    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (fd == -1) return;
+    (void)!::write(fd, "fork\n", 5);
+    ::close(fd);
+  });
+  return 0;
+}();
+
+TEST(Quick, One) {}
+TEST(Quick, Two) {}
+TEST(Quick, Three) {}
+TEST(Quick, Four) {}
+
+// The first waits for the second, so they pass only when they run at the same time.
+TEST(Pair, FirstWaits) {
+  const char* dir = std::getenv("PAIR_DIR");
+  if (dir == nullptr) return;
+  const std::string flag = std::string(dir) + "/second_ran";
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (::access(flag.c_str(), F_OK) != 0) {
+    ASSERT_LT(std::chrono::steady_clock::now(), give_up) << "the second test did not run meanwhile";
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+TEST(Pair, SecondSignals) {
+  const char* dir = std::getenv("PAIR_DIR");
+  if (dir == nullptr) return;
+  std::fclose(std::fopen((std::string(dir) + "/second_ran").c_str(), "w"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,7 @@ struct Mode {
 
 const Mode kModes[] = {
     {"workers", {"--test-threads", "1"}, {}},
-    {"in-process", {"-Z", "unstable-options", "--force-run-in-process"}, {"UNSTABLE_BOOTSTRAP=1"}},
+    {"in-process", {"--test-threads", "1", "-Z", "unstable-options", "--force-run-in-process"}, {"UNSTABLE_BOOTSTRAP=1"}},
 };
 
 ProgramRun run_in(const Mode& mode, std::vector<std::string> args, std::vector<std::string> env) {
@@ -49,7 +50,7 @@ TEST(GtestFeaturesProgramTest, MatchersPassAndFailWithTheirExpectation) {
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     TempDir dir;
-    const ProgramRun run = run_in(mode, {"Matchers"}, {"FEATURES_LOG=" + dir / "log"});
+    const ProgramRun run = run_in(mode, {"--gtest_filter=Matchers.*"}, {"FEATURES_LOG=" + dir / "log"});
     EXPECT_TRUE(run.exited_with(101)) << run.status << run.err;
     EXPECT_NE(run.out.find("1 passed; 2 failed"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("EXPECT_THAT(7, testing::Lt(5)) failed\n  value: 7\n  expected: is less than 5\n"),
@@ -70,7 +71,7 @@ TEST(GtestFeaturesProgramTest, EnvironmentIsSetUpBeforeTheFirstTestAndTornDownAf
   for (const Mode& mode : kModes) {
     SCOPED_TRACE(mode.name);
     TempDir dir;
-    const ProgramRun run = run_in(mode, {"--gtest_filter=-*That*"}, {"FEATURES_LOG=" + dir / "log"});
+    const ProgramRun run = run_in(mode, {"--gtest_filter=Matchers.Pass:Recorded.*"}, {"FEATURES_LOG=" + dir / "log"});
     EXPECT_TRUE(run.exited_with(0)) << run.status << run.out << run.err;
     EXPECT_EQ(read_file(dir / "log"),
               "environment set up\nMatchers.Pass\nRecorded.Properties\nenvironment torn down\n");
@@ -82,7 +83,7 @@ TEST(GtestFeaturesProgramTest, FailingEnvironmentSetUpFailsEveryTestAndTheRun) {
     SCOPED_TRACE(mode.name);
     TempDir dir;
     const ProgramRun run =
-        run_in(mode, {"--gtest_filter=-*That*"}, {"FEATURES_LOG=" + dir / "log", "FAIL_ENVIRONMENT=1"});
+        run_in(mode, {"--gtest_filter=Matchers.Pass:Recorded.*"}, {"FEATURES_LOG=" + dir / "log", "FAIL_ENVIRONMENT=1"});
     EXPECT_TRUE(run.exited_with(101)) << run.status << run.err;
     EXPECT_NE(run.out.find("message: the environment could not be set up"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("0 passed; 2 failed"), std::string::npos) << run.out;
@@ -134,4 +135,22 @@ TEST(GtestFeaturesProgramTest, XmlOutputGoesToAFileOrIntoAFolderUnderThePrograms
     SCOPED_TRACE(file);
     EXPECT_NE(read_file(dir / file).find("<testcase classname=\"Matchers\" name=\"Pass\""), std::string::npos);
   }
+}
+
+TEST(GtestFeaturesProgramTest, QuickTestsForkOneWorkerAndSlowOnesGetASecond) {
+  // Four quick tests on two threads: one worker does them all. Its start is timed, so a
+  // slow moment of the machine is given a second try.
+  std::size_t fewest = 0;
+  for (int attempt = 0; attempt < 3 && fewest != 1; ++attempt) {
+    TempDir dir;
+    const ProgramRun run = run_features({"--gtest_filter=Quick.*", "--test-threads", "2"}, {"FORK_LOG=" + dir / "forks"});
+    EXPECT_TRUE(run.exited_with(0)) << run.status << run.err;
+    const std::size_t forks = occurrences(read_file(dir / "forks"), "fork\n");
+    fewest = attempt == 0 ? forks : std::min(fewest, forks);
+  }
+  EXPECT_EQ(fewest, 1u);
+  // A test that waits for the next one: the next runs in a second worker meanwhile.
+  TempDir dir;
+  const ProgramRun pair = run_features({"--gtest_filter=Pair.*", "--test-threads", "2"}, {"PAIR_DIR=" + dir.path()});
+  EXPECT_TRUE(pair.exited_with(0)) << pair.status << pair.out << pair.err;
 }
