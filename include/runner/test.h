@@ -88,11 +88,29 @@ int main(int argc, char** argv);
     return ::runner::detail::marks_after(__VA_ARGS__); \
   }()
 
+// The name is only spelled out, and read as a literal once it is known to be one, so that
+// GoogleTest's TEST(Suite, Name) fails the check alone rather than with a page of errors.
+#define RUNNER_DETAIL_STRING(x) #x
+#define RUNNER_DETAIL_SPELLING(x) RUNNER_DETAIL_STRING(x)
+#define RUNNER_DETAIL_NAME_CHECK(name)                                                                     \
+  static_assert(::runner::detail::quoted_name(RUNNER_DETAIL_SPELLING(name)),                             \
+                "a test's name is a string in quotes: TEST(\"suite::name\"); TEST(Suite, Name) is "         \
+                "GoogleTest's form, which needs the GoogleTest layer: link runner::gtest and include <gtest/gtest.h>")
+#define RUNNER_DETAIL_TEST_MARKS(name, ...)                     \
+  [] {                                                          \
+    using namespace ::runner::marks;                            \
+    return ::runner::detail::marks_before_end(__VA_ARGS__);     \
+  }()
+
 #define RUNNER_DETAIL_TEST(id, ...)                                                                    \
+  RUNNER_DETAIL_NAME_CHECK(RUNNER_DETAIL_FIRST(__VA_ARGS__, _));                                       \
   static void id();                                                                                    \
+  static constexpr ::runner::detail::TestName RUNNER_DETAIL_CAT(id, _name) =                           \
+      RUNNER_DETAIL_CAT(RUNNER_DETAIL_FIRST(__VA_ARGS__, _), _runner_test_name);                        \
   RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                       \
-      "" RUNNER_DETAIL_FIRST(__VA_ARGS__, _), sizeof("" RUNNER_DETAIL_FIRST(__VA_ARGS__, _)) - 1, __LINE__, \
-      __FILE__, &id, nullptr, RUNNER_DETAIL_MARKS(__VA_ARGS__)};                                       \
+      RUNNER_DETAIL_CAT(id, _name).text, RUNNER_DETAIL_CAT(id, _name).size, __LINE__, __FILE__, &id,  \
+      nullptr,                                                                                         \
+      RUNNER_DETAIL_TEST_MARKS(__VA_ARGS__, ::runner::detail::EndOfMarks{})};                          \
   static void id()
 
 // The bencher's name stands in the marks' list; a local of that name lets it be skipped.

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/elapsed.h"
 #include "common/test_entry.h"
@@ -22,6 +23,12 @@ struct BenchFigure {
   std::uint64_t iterations = 0;
 };
 
+// A name and a value the test recorded about itself, for the reports that carry them.
+struct TestProperty {
+  std::string name;
+  std::string value;
+};
+
 // How a test's run time compares with the thresholds of its kind.
 enum class TimeRating : std::uint8_t { Fast, Warn, Critical };
 
@@ -38,6 +45,8 @@ struct TestResult {
   std::optional<BenchFigure> bench;
   // How many times it ran: more than once only for a test marked for retries that failed.
   std::uint32_t attempts = 1;
+  // In the order recorded, those of the attempt reported.
+  std::vector<TestProperty> properties;
 
   // Passed, but only after failing: reported so, never silently.
   bool flaky() const { return outcome == TestOutcome::Passed && attempts > 1; }

@@ -30,6 +30,10 @@ namespace {
 // since it last did.
 constexpr std::uint64_t kLongestSleep = 50'000'000;
 constexpr std::uint64_t kShortestLook = 500'000;
+// How long the workers started so far must have been running tests before another
+// starts, and how often that is looked at meanwhile.
+constexpr std::uint64_t kRampUp = 10'000'000;
+constexpr std::uint64_t kStartLook = 1'000'000;
 std::string signal_description(int number) {
   const char* abbreviation = ::sigabbrev_np(number);
   const char* description = ::sigdescr_np(number);
@@ -61,6 +65,7 @@ struct Worker {
   bool stopped_for_time = false;
   std::uint64_t stopped_at = 0;  // when it was stopped for time
   int stopped_by = 0;  // the signal that stopped it
+  std::uint64_t started = 0;  // when it was forked
 };
 
 // SIGCHLD as a descriptor to poll, for workers that stop rather than end; blocked for
@@ -115,13 +120,12 @@ class ProcessExecution {
     listener_ = &listener;
     if (!create_plan()) return fail_all("could not share the test plan with worker processes: " + IoError::os(errno).debug());
     coverage_prepare_workers();
-    for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) start_worker(slot);
     while (outcome_) {
       bool any_alive = false;
       for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
         if (workers_[slot].process.pid > 0) {
           any_alive = true;
-        } else if (work_left()) {
+        } else if (work_left() && all_workers_busy()) {
           start_worker(slot);
           any_alive = any_alive || workers_[slot].process.pid > 0;
         }
@@ -136,6 +140,23 @@ class ProcessExecution {
  private:
   bool tests_left() const { return plan_->stop.load() == 0 && plan_->next.load() < tests_.size(); }
   bool work_left() const { return tests_left() || (plan_->stop.load() == 0 && !retries_.empty()); }
+
+  // Workers are started one at a time, each once the others are all in a test and have
+  // been at it for a while, so that a program whose few tests are quick forks one
+  // process, not one per thread.
+  bool all_workers_busy() const {
+    const std::uint64_t now = monotonic_nanoseconds();
+    for (std::size_t slot = 0; slot < workers_.size(); ++slot) {
+      const Worker& worker = workers_[slot];
+      if (worker.process.pid <= 0) continue;
+      if (plan_->slots()[slot].position_plus_one.load() == 0 || now - worker.started < kRampUp) return false;
+    }
+    return true;
+  }
+  bool workers_to_start() const {
+    return work_left() && std::any_of(workers_.begin(), workers_.end(),
+                                      [](const Worker& worker) { return worker.process.pid <= 0; });
+  }
 
   // A test marked for retries whose process ended after `attempts` attempts runs again
   // first in the next worker, while it has attempts left.
@@ -196,6 +217,7 @@ class ProcessExecution {
     }
     Worker& worker = workers_[slot];
     worker = Worker{};
+    worker.started = monotonic_nanoseconds();
     worker.process = *started;
     worker.channel.emplace(Marker(plan_->marker), worker.process.records, worker.process.output);
     ReaperScope::watch_group(slot, worker.process.pid);
@@ -227,7 +249,9 @@ class ProcessExecution {
       give_up(io_failure(idle.error()));
       return;
     }
-    const std::uint64_t sleep = std::min(sleep_until_due(), *idle);
+    std::uint64_t sleep = std::min(sleep_until_due(), *idle);
+    // Nothing wakes the run when the next worker is due: it looks often meanwhile.
+    if (workers_to_start()) sleep = std::min(sleep, kStartLook);
     const timespec timeout{static_cast<time_t>(sleep / 1'000'000'000), static_cast<long>(sleep % 1'000'000'000)};
     const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
     last_wake_ = monotonic_nanoseconds();

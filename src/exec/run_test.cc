@@ -166,6 +166,7 @@ std::optional<TestResult> run_attempt(const PlannedTest& planned, const TestRunO
   }
   std::string output = context.finish();
   if (context.ended_early()) return std::nullopt;
+  result.properties = context.take_properties();
   if (result.failed() || options.keep_passing_output) result.output = std::move(output);
   return result;
 }

@@ -69,6 +69,16 @@ bool TestContext::failed() const {
   return failures_ != 0;
 }
 
+void TestContext::add_property(std::string name, std::string value) {
+  const std::lock_guard lock(mutex_);
+  if (!finished_) properties_.push_back(TestProperty{std::move(name), std::move(value)});
+}
+
+std::vector<TestProperty> TestContext::take_properties() {
+  const std::lock_guard lock(mutex_);
+  return std::move(properties_);
+}
+
 void TestContext::skip(std::string_view reason) {
   const std::lock_guard lock(mutex_);
   if (finished_) {

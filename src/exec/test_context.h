@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "common/test_entry.h"
+#include "common/test_result.h"
 #include "exec/capture_buffer.h"
 
 // The test running on a thread: where its output goes and what has gone wrong in it.
@@ -36,6 +38,9 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   void add_reported_failure(std::string_view message);
 
   bool failed() const;
+  // Keeps `name` and `value` for the test's result; after the test has ended, nothing.
+  void add_property(std::string name, std::string value);
+  std::vector<TestProperty> take_properties();
   // The test asked to end as ignored, with `reason`; the first such ask counts.
   void skip(std::string_view reason);
   // Why the test skipped itself; none when it did not.
@@ -79,6 +84,7 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   std::uint64_t failures_left_out_ = 0;
   bool expected_panic_seen_ = false;
   std::optional<std::string> skip_reason_;
+  std::vector<TestProperty> properties_;
   bool finished_ = false;
   bool ended_early_ = false;
   EndEarly end_early_;

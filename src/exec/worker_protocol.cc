@@ -20,6 +20,20 @@ bool take(std::string_view& in, T& value) {
   return true;
 }
 
+// A length, then that many bytes.
+void put_text(std::string& out, std::string_view text) {
+  put(out, static_cast<std::uint32_t>(text.size()));
+  out += text;
+}
+
+bool take_text(std::string_view& in, std::string& text) {
+  std::uint32_t size = 0;
+  if (!take(in, size) || in.size() < size) return false;
+  text.assign(in.substr(0, size));
+  in.remove_prefix(size);
+  return true;
+}
+
 std::string_view as_text(Marker marker) {
   return std::string_view(reinterpret_cast<const char*>(marker.data()), marker.size());
 }
@@ -41,7 +55,7 @@ bool decode_result(std::string_view payload, Record& record) {
   if (!take(payload, outcome) || !take(payload, rating) || !take(payload, has_bench) ||
       !take(payload, nanoseconds) || !take(payload, figure.median) || !take(payload, figure.spread) ||
       !take(payload, figure.iterations) || !take(payload, attempts) || !take(payload, message_size) ||
-      payload.size() != message_size ||
+      payload.size() < message_size ||
       outcome > static_cast<std::uint8_t>(TestOutcome::Measured) ||
       rating > static_cast<std::uint8_t>(TimeRating::Critical)) {
     return false;
@@ -51,8 +65,16 @@ bool decode_result(std::string_view payload, Record& record) {
   record.result.exec_time = Elapsed::from_nanoseconds(nanoseconds);
   record.result.attempts = attempts;
   if (has_bench != 0) record.result.bench = figure;
-  record.result.message.assign(payload);
-  return true;
+  record.result.message.assign(payload.substr(0, message_size));
+  payload.remove_prefix(message_size);
+  std::uint32_t property_count = 0;
+  if (!take(payload, property_count)) return false;
+  for (std::uint32_t i = 0; i < property_count; ++i) {
+    TestProperty property;
+    if (!take_text(payload, property.name) || !take_text(payload, property.value)) return false;
+    record.result.properties.push_back(std::move(property));
+  }
+  return payload.empty();
 }
 
 bool decode(std::string_view payload, Record& record) {
@@ -80,8 +102,12 @@ std::string encode_record(Marker marker, std::uint64_t position, const TestResul
   put(payload, figure.spread);
   put(payload, figure.iterations);
   put(payload, result.attempts);
-  put(payload, static_cast<std::uint32_t>(result.message.size()));
-  payload += result.message;
+  put_text(payload, result.message);
+  put(payload, static_cast<std::uint32_t>(result.properties.size()));
+  for (const TestProperty& property : result.properties) {
+    put_text(payload, property.name);
+    put_text(payload, property.value);
+  }
   return framed(marker, payload);
 }
 

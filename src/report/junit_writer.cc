@@ -76,8 +76,15 @@ std::string junit_testcase(const TestResult& result) {
       if (!result.output.empty()) content += "<system-out>" + xml_escape(result.output) + "</system-out>";
       break;
   }
-  if (content.empty()) return element + "/>";
-  return element + ">" + content + "</testcase>";
+  element = content.empty() ? element + "/>" : element + ">" + content + "</testcase>";
+  if (result.properties.empty()) return element;
+  // The schema allows properties in a testsuite, not in a testcase: the test's come just
+  // before its element.
+  std::string properties = "<properties>";
+  for (const TestProperty& property : result.properties) {
+    properties += "<property name=\"" + xml_escape(property.name) + "\" value=\"" + xml_escape(property.value) + "\"/>";
+  }
+  return properties + "</properties>" + element;
 }
 
 std::string xml_escape(std::string_view text) {

@@ -23,7 +23,8 @@ class JunitWriter final : public ReportWriter {
   std::vector<std::string> test_cases_;  // one element per finished test, in order
 };
 
-// The <testcase> element of one result: classname is the name up to its last "::".
+// The <testcase> element of one result: classname is the name up to its last "::". The
+// properties the test recorded come first, in a <properties> element of their own.
 std::string junit_testcase(const TestResult& result);
 
 // `text` fit for XML attributes and content: the five special characters escaped,

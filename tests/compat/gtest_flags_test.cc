@@ -47,6 +47,7 @@ TEST(GtestFlagsTest, TranslatedToHarnessOptionsAndTakenOut) {
                                                       "--shuffle-seed", "7"}));
   EXPECT_EQ(flags->filter, "A.*-A.b");
   EXPECT_EQ(flags->xml_output, "out/prog.xml");
+  EXPECT_TRUE(flags->xml_output_in_folder);
   EXPECT_EQ(flags->repeat, 3);
   EXPECT_FALSE(flags->list_tests);
 }
@@ -58,6 +59,7 @@ TEST(GtestFlagsTest, FlagsThatSayNoAndDefaults) {
   ASSERT_TRUE(flags.has_value());
   EXPECT_TRUE(flags->list_tests);
   EXPECT_EQ(flags->xml_output, "test_detail.xml");
+  EXPECT_FALSE(flags->xml_output_in_folder);
   EXPECT_EQ(flags->options, std::vector<std::string>{"--shuffle"});
   EXPECT_TRUE(args.empty());
 }

@@ -27,8 +27,12 @@ TEST(RecordReaderTest, RecordsArriveWholeHoweverTheReadsCutThem) {
   // any piece; with bytes that are no record between them.
   const std::string long_message(3000, 'L');
   const std::string marker_start(reinterpret_cast<const char*>(kMarker.data()), kMarkerSize - 1);
+  // Properties after the message, of any bytes, travel in the record too.
+  TestResult with_properties = failed_with(long_message);
+  const std::string odd_value = std::string("v\0\xff", 3) + marker_start;
+  with_properties.properties = {{"Suite.Name.key", odd_value}, {"", ""}};
   const std::string stream = encode_start(kMarker, 4) + encode_record(kMarker, 4, failed_with("a" + marker_start)) +
-                             "stray" + encode_record(kMarker, 9, failed_with(long_message));
+                             "stray" + encode_record(kMarker, 9, with_properties);
   for (std::size_t size = 1; size <= stream.size(); ++size) {
     SCOPED_TRACE(size);
     RecordReader reader(kMarker);
@@ -49,6 +53,11 @@ TEST(RecordReaderTest, RecordsArriveWholeHoweverTheReadsCutThem) {
     EXPECT_EQ(records[1].result.time_rating, TimeRating::Warn);
     EXPECT_EQ(records[2].position, 9u);
     EXPECT_EQ(records[2].result.message, long_message);
+    EXPECT_TRUE(records[1].result.properties.empty());
+    ASSERT_EQ(records[2].result.properties.size(), 2u);
+    EXPECT_EQ(records[2].result.properties[0].name, "Suite.Name.key");
+    EXPECT_EQ(records[2].result.properties[0].value, odd_value);
+    EXPECT_EQ(records[2].result.properties[1].name, "");
   }
 }
 

@@ -37,8 +37,10 @@ struct Marks {
   const char* tags = nullptr;
 
   constexpr Marks() = default;
-  constexpr Marks(std::initializer_list<Mark> marks) {
-    for (const Mark& mark : marks) {
+  constexpr Marks(std::initializer_list<Mark> marks) : Marks(marks.begin(), marks.size()) {}
+  constexpr Marks(const Mark* marks, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const Mark& mark = marks[i];
       switch (mark.kind) {
         case Mark::Kind::Ignore:
           ignored = true;
@@ -86,6 +88,31 @@ constexpr Marks marks_after(const First&, M... marks) {
   return Marks{static_cast<Mark>(marks)...};
 }
 
+// TEST's marks end with this, so that the name before them can be left out of the list
+// even when no mark follows it.
+struct EndOfMarks {
+  constexpr operator Mark() const { return {}; }
+};
+
+template <typename... M>
+constexpr Marks marks_before_end(M... marks) {
+  const Mark list[] = {static_cast<Mark>(marks)...};
+  return Marks(list, sizeof...(M) - 1);
+}
+
+// A test's name in quotes is a string literal; anything else is GoogleTest's habit of
+// TEST(Suite, Name), which TEST's check names.
+constexpr bool quoted_name(const char* spelling) {
+  while (*spelling == 'u' || *spelling == 'U' || *spelling == 'L' || *spelling == 'R' || *spelling == '8') ++spelling;
+  return *spelling == '"';
+}
+
+// A test's name and its length, from the literal TEST was given.
+struct TestName {
+  const char* text;
+  std::uint32_t size;
+};
+
 #if defined(__GNUC__) && !defined(__clang__)
 // Never called. In a file built with GCC's --coverage the call becomes one to gcov's
 // execv wrapper, which links in the runtime's dump and reset: the harness reaches them
@@ -104,3 +131,8 @@ constexpr Marks marks_after(const First&, M... marks) {
 // named sections out of AddressSanitizer's padding, so the section stays an array.
 #define RUNNER_DETAIL_DESCRIPTOR(variable) \
   [[gnu::used, gnu::retain, gnu::section("runner_tests")]] static constexpr ::runner::detail::TestDescriptor variable
+
+// Found wherever TEST is used, without a using-directive in the expansion.
+constexpr ::runner::detail::TestName operator""_runner_test_name(const char* text, std::size_t size) {
+  return {text, static_cast<std::uint32_t>(size)};
+}

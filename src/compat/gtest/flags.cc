@@ -85,6 +85,7 @@ std::expected<GoogleTestFlags, std::string> take_flags(std::vector<std::string>&
       if (path.ends_with('/')) {
         const std::size_t slash = program.rfind('/');
         path += std::string(slash == std::string_view::npos ? program : program.substr(slash + 1)) + ".xml";
+        flags.xml_output_in_folder = true;
       }
       flags.xml_output = path;
     } else if (flag == "also_run_disabled_tests") {

@@ -17,6 +17,7 @@ struct GoogleTestFlags {
   std::optional<std::string> filter;
   bool list_tests = false;
   std::optional<std::string> xml_output;  // the file's path
+  bool xml_output_in_folder = false;       // named after the program: a name not taken yet
   int repeat = 1;  // negative: for ever
 };
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,25 @@ std::vector<std::string> selected_names(const std::string& filter) {
   }
   if (names.size() == 1) names.emplace_back("(no test matches the --gtest_filter)");
   return names;
+}
+
+// Where the XML report goes, as GoogleTest has it: folders are made as needed, and a
+// report named after the program takes the first of NAME.xml, NAME_1.xml, ... not there.
+std::string xml_output_path(const internal::GoogleTestFlags& flags) {
+  namespace fs = std::filesystem;
+  fs::path path = *flags.xml_output;
+  if (flags.xml_output_in_folder) {
+    const fs::path first = path;
+    std::error_code error;
+    for (int n = 1; fs::exists(path, error); ++n) {
+      path = first.parent_path() / (first.stem().string() + "_" + std::to_string(n) + first.extension().string());
+    }
+  }
+  if (path.has_parent_path()) {
+    std::error_code error;
+    fs::create_directories(path.parent_path(), error);  // a failure shows when the file is made
+  }
+  return path.string();
 }
 
 int run_once(std::vector<std::string> arguments) {
@@ -94,7 +114,7 @@ int RunAllTests() {
     }
     return write_all(1, internal::list_in_gtest_layout(names)) ? 0 : 1;
   }
-  if (flags.xml_output) ::setenv("XML_OUTPUT_FILE", flags.xml_output->c_str(), 1);
+  if (flags.xml_output) ::setenv("XML_OUTPUT_FILE", xml_output_path(flags).c_str(), 1);
   std::vector<std::string> arguments{line.program};
   arguments.insert(arguments.end(), flags.options.begin(), flags.options.end());
   if (flags.filter) {

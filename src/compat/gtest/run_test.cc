@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "compat/gtest/test_state.h"
+#include "exec/test_context.h"
 
 using TestDescriptor = testing::internal::TestDescriptor;
 
@@ -29,6 +30,22 @@ namespace testing {
 namespace internal {
 namespace {
 
+// Whose property RecordProperty records: GoogleTest keeps the environments' for the
+// program and the suite hooks' for the suite. The running test's result carries them all.
+enum class PropertyScope { Program, Suite, Test };
+thread_local PropertyScope property_scope = PropertyScope::Test;
+
+class InScope {
+ public:
+  explicit InScope(PropertyScope scope) : outer_(property_scope) { property_scope = scope; }
+  ~InScope() { property_scope = outer_; }
+  InScope(const InScope&) = delete;
+  InScope& operator=(const InScope&) = delete;
+
+ private:
+  PropertyScope outer_;
+};
+
 std::vector<std::unique_ptr<Environment>>& environments() {
   static std::vector<std::unique_ptr<Environment>> list;
   return list;
@@ -37,6 +54,7 @@ std::vector<std::unique_ptr<Environment>>& environments() {
 // The environments, set up when the first test of a process needs them.
 struct Environments {
   Environments() {
+    const InScope scope(PropertyScope::Program);
     for (const auto& environment : environments()) environment->SetUp();
   }
   ~Environments() noexcept(false) {
@@ -66,7 +84,10 @@ void set_up_suite(const SuiteHooks& hooks) {
   static std::set<SuiteKey> done;
   const std::lock_guard<std::mutex> lock(mutex);
   if (!done.insert({hooks.set_up[0], hooks.set_up[1], hooks.tear_down[0], hooks.tear_down[1]}).second) return;
-  for (void (*set_up)() : hooks.set_up) set_up();
+  {
+    const InScope scope(PropertyScope::Suite);
+    for (void (*set_up)() : hooks.set_up) set_up();
+  }
   auto* suite = new Suite{hooks};
   ::runner::detail::keep_shared_fixture(suite, [](void* state) { delete static_cast<Suite*>(state); });
 }
@@ -213,7 +234,16 @@ bool Test::HasFailure() { return ::runner::detail::current_test_failed(); }
 bool Test::IsSkipped() { return internal::test_state().skipped; }
 
 void Test::RecordProperty(const std::string& key, const std::string& value) {
-  ::runner::print("property " + key + "=" + value + "\n");
+  TestContext* test = TestContext::current();
+  if (test == nullptr) return;  // after the process's last test: no result to carry it
+  const std::string_view name = test->test().name;
+  std::string qualified;
+  switch (internal::property_scope) {
+    case internal::PropertyScope::Program: qualified = key; break;
+    case internal::PropertyScope::Suite: qualified = std::string(test->test().junit_class) + "." + key; break;
+    case internal::PropertyScope::Test: qualified = std::string(name) + "." + key; break;
+  }
+  test->add_property(std::move(qualified), value);
 }
 
 Environment* AddGlobalTestEnvironment(Environment* environment) {

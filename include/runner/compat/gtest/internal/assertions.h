@@ -323,25 +323,15 @@ AssertionResult DoubleLE(const char* expr1, const char* expr2, double val1, doub
   GTEST_RUNNER_FATAL_("ASSERT_PRED_FORMAT5", #f ", " #v1 ", " #v2 ", " #v3 ", " #v4 ", " #v5, \
                       f(#v1, #v2, #v3, #v4, #v5, v1, v2, v3, v4, v5))
 
-// Failures without a condition.
-#define GTEST_RUNNER_ALWAYS_(macro, fatal, on_failure) \
-  GTEST_RUNNER_ASSERT_(macro, "", ::testing::AssertionFailure(), fatal, on_failure)
-#define ADD_FAILURE() GTEST_RUNNER_ALWAYS_("ADD_FAILURE", false, )
-#define ADD_FAILURE_AT(file, line)                                                                     \
-  switch (0)                                                                                           \
-  case 0:                                                                                              \
-  default:                                                                                             \
-    if (const ::testing::AssertionResult gtest_ar_ = ::testing::AssertionFailure(); false) {         \
-    } else                                                                                             \
-      ::testing::internal::AssertHelper{file, line, "ADD_FAILURE_AT", "", gtest_ar_, false} = ::testing::Message()
-#define GTEST_FAIL() GTEST_RUNNER_ALWAYS_("FAIL", true, return)
-#define GTEST_SUCCEED() \
-  switch (0)            \
-  case 0:               \
-  default:              \
-    if (true) {         \
-    } else              \
+// Failures without a condition: no `if` of their own, so that `if (c) FAIL();` is as
+// free of warnings as with GoogleTest.
+#define GTEST_RUNNER_ALWAYS_(file, line, macro, fatal, on_failure)                                     \
+  on_failure ::testing::internal::AssertHelper{file, line, macro, "", ::testing::AssertionFailure(), fatal} = \
       ::testing::Message()
+#define ADD_FAILURE() GTEST_RUNNER_ALWAYS_(__FILE__, __LINE__, "ADD_FAILURE", false, )
+#define ADD_FAILURE_AT(file, line) GTEST_RUNNER_ALWAYS_(file, line, "ADD_FAILURE_AT", false, )
+#define GTEST_FAIL() GTEST_RUNNER_ALWAYS_(__FILE__, __LINE__, "FAIL", true, return)
+#define GTEST_SUCCEED() ::testing::Message()
 #ifndef GTEST_DONT_DEFINE_FAIL
 #define FAIL() GTEST_FAIL()
 #endif
