@@ -68,7 +68,7 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
   // What a test writes straight to standard output must find the report's lines out.
   set_stdout_holding(settings.no_capture ? StdoutHolding::Lines : StdoutHolding::Bounded);
   if (!settings.no_capture) install_harness_hooks();
-  IoResult<bool> passed = run_registry(settings, values, std::move(terminal), entries, environment);
+  IoResult<bool> passed = run_registry(settings, values, std::move(terminal), entries);
   if (passed) {
     if (auto flushed = stdout_flush(); !flushed) passed = io_failure(flushed.error());
   }

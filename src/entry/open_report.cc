@@ -87,10 +87,9 @@ IoResult<bool> RunReport::end(Elapsed exec_time, bool fail_fast) {
 
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
                                                      const RunEnvironment& values,
-                                                     std::optional<TerminalEntry> terminal,
-                                                     const Environment& environment) {
+                                                     std::optional<TerminalEntry> terminal) {
   std::unique_ptr<ReportWriter> writer = run_writer(settings, plan, stdout_report_sink(std::move(terminal)));
-  if (auto added = add_xml_output_file(writer, xml_output_path(environment)); !added) return io_failure(added.error());
+  if (auto added = add_xml_output_file(writer, values.xml_output_file); !added) return io_failure(added.error());
   if (auto touched = touch_shard_status_file(values.shard_status_file); !touched) return io_failure(touched.error());
   IoResult<PrematureExitFile> under_way = PrematureExitFile::create(values.premature_exit_file);
   if (!under_way) return io_failure(under_way.error());

@@ -4,7 +4,6 @@
 #include <optional>
 #include <vector>
 
-#include "common/environment.h"
 #include "common/io_error.h"
 #include "common/output.h"
 #include "entry/premature_exit_file.h"
@@ -45,12 +44,11 @@ class RunReport final : public ExecutionListener {
 };
 
 // Opens, in this order, the writer on standard output as `terminal` describes it, the
-// XML output file `environment` names, the shard status file, the premature-exit file
+// XML output file, the shard status file, the premature-exit file
 // and the log file; the first that fails ends the run.
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
                                                      const RunEnvironment& values,
-                                                     std::optional<TerminalEntry> terminal,
-                                                     const Environment& environment);
+                                                     std::optional<TerminalEntry> terminal);
 
 // A listing's writer on its sink, and the log file.
 struct ListingReport {

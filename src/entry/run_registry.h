@@ -1,6 +1,5 @@
 #pragma once
 
-#include "common/environment.h"
 #include "common/io_error.h"
 #include "common/test_entry.h"
 #include "settings/run_environment.h"
@@ -8,7 +7,6 @@
 #include "term/terminal_entry.h"
 
 // Performs a run and reports it to standard output as `terminal` describes it; true
-// when no test failed. `environment` names the XML copy of the report.
+// when no test failed.
 IoResult<bool> run_registry(const RunSettings& settings, const RunEnvironment& values,
-                            std::optional<TerminalEntry> terminal, TestRegistry entries,
-                            const Environment& environment);
+                            std::optional<TerminalEntry> terminal, TestRegistry entries);

@@ -1,6 +1,5 @@
 #include "entry/writer_options.h"
 
-#include "settings/env_settings.h"
 
 namespace {
 
@@ -36,8 +35,4 @@ bool decide_color(ColorMode mode, bool no_capture, bool (*stdout_is_terminal)())
     case ColorMode::Auto: return !no_capture && stdout_is_terminal();
   }
   return false;
-}
-
-std::optional<std::string_view> xml_output_path(const Environment& environment) {
-  return env_text(environment, kXmlOutputFileVariable);
 }

@@ -2,9 +2,7 @@
 
 #include <cstddef>
 #include <optional>
-#include <string_view>
 
-#include "common/environment.h"
 #include "report/writer_options.h"
 #include "settings/run_settings.h"
 
@@ -23,8 +21,3 @@ WriterOptions writer_options(const RunSettings& settings, const RunWriterInputs&
 // Whether the human-readable report colours its result word. The terminal test is
 // made only when the mode leaves it to decide.
 bool decide_color(ColorMode mode, bool no_capture, bool (*stdout_is_terminal)());
-
-inline constexpr const char* kXmlOutputFileVariable = "XML_OUTPUT_FILE";
-
-// Where the run's JUnit document also goes, when the environment names a file.
-std::optional<std::string_view> xml_output_path(const Environment& environment);

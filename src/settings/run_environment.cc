@@ -21,6 +21,7 @@ RunEnvironment read_run_environment(const Environment& environment, const RunSet
   }
   values.shard = env_shard(environment);
   if (!settings.thread_count) values.threads = env_thread_count(environment);
+  values.xml_output_file = text(environment, kXmlOutputFileVariable);
   values.shard_status_file = text(environment, kShardStatusFileVariable);
   values.premature_exit_file = text(environment, kPrematureExitFileVariable);
   if (values.premature_exit_file && values.premature_exit_file->empty()) values.premature_exit_file.reset();

@@ -9,6 +9,7 @@
 #include "settings/shard.h"
 #include "settings/tag_selection.h"
 
+inline constexpr const char* kXmlOutputFileVariable = "XML_OUTPUT_FILE";
 inline constexpr const char* kShardStatusFileVariable = "TEST_SHARD_STATUS_FILE";
 inline constexpr const char* kPrematureExitFileVariable = "TEST_PREMATURE_EXIT_FILE";
 
@@ -18,6 +19,7 @@ struct RunEnvironment {
   std::optional<std::string> bridge_filter = std::nullopt;  // not empty
   std::optional<Shard> shard = std::nullopt;
   std::optional<std::uint64_t> threads = std::nullopt;  // read only when the command line gives none
+  std::optional<std::string> xml_output_file = std::nullopt;  // where a copy of the report goes as JUnit
   std::optional<std::string> shard_status_file = std::nullopt;
   std::optional<std::string> premature_exit_file = std::nullopt;  // not empty
 };

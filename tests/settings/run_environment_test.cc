@@ -11,11 +11,11 @@
 // reported, and a listing reads the tags alone.
 TEST(RunEnvironmentTest, ReadsEachVariableOnceInOrder) {
   const std::vector<std::string> run_order = {"RUNNER_TAGS",      "TESTBRIDGE_TEST_ONLY",   "TEST_TOTAL_SHARDS",
-                                              "TEST_SHARD_INDEX", "TEST_THREADS",           "TEST_SHARD_STATUS_FILE",
+                                              "TEST_SHARD_INDEX", "TEST_THREADS",           "XML_OUTPUT_FILE", "TEST_SHARD_STATUS_FILE",
                                               "TEST_PREMATURE_EXIT_FILE"};
   const MapEnvironment run{{"RUNNER_TAGS", "db"},        {"TESTBRIDGE_TEST_ONLY", "b::"},
                            {"TEST_TOTAL_SHARDS", "3"},   {"TEST_SHARD_INDEX", "1"},
-                           {"TEST_THREADS", "4"},        {"TEST_SHARD_STATUS_FILE", "/s"},
+                           {"TEST_THREADS", "4"},        {"XML_OUTPUT_FILE", "/x.xml"}, {"TEST_SHARD_STATUS_FILE", "/s"},
                            {"TEST_PREMATURE_EXIT_FILE", ""}};
   const RunEnvironment values = read_run_environment(run, RunSettings{});
   EXPECT_EQ(run.reads(), run_order);
@@ -23,6 +23,7 @@ TEST(RunEnvironmentTest, ReadsEachVariableOnceInOrder) {
   EXPECT_EQ(values.bridge_filter, "b::");
   EXPECT_EQ(values.shard, (Shard{1, 3}));
   EXPECT_EQ(values.threads, 4u);
+  EXPECT_EQ(values.xml_output_file, "/x.xml");
   EXPECT_EQ(values.shard_status_file, "/s");
   EXPECT_EQ(values.premature_exit_file, std::nullopt);  // empty: none
 
