@@ -179,7 +179,7 @@ class ProcessExecution {
       start.retry = std::move(retries_.front());
       retries_.pop_front();
     }
-    std::expected<WorkerProcess, int> started = start_worker_process(start);
+    Result<WorkerProcess, int> started = start_worker_process(start);
     if (!started && start.retry) {
       fail(start.retry->position, "could not start a process for the test: " + IoError::os(started.error()).debug(),
            "", TestOutcome::Failed);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstddef>
-#include <expected>
 #include <optional>
 #include <string>
 
+#include "common/result.h"
 #include "term/terminal_entry.h"
 
 // Where the bytes of a compiled description come from.
@@ -17,7 +17,7 @@ class ByteSource {
 };
 
 // The description or why it was rejected; the reason is never shown to users.
-using ParsedEntry = std::expected<TerminalEntry, std::string>;
+using ParsedEntry = Result<TerminalEntry, std::string>;
 
 // Reads a compiled description front to back, once.
 ParsedEntry parse_compiled_entry(ByteSource& source);
