@@ -150,7 +150,6 @@ class ProcessExecution {
     void* mapped = ::mmap(nullptr, plan_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
     plan_ = new (mapped) SharedPlan{};
-    plan_->worker_count = static_cast<std::uint32_t>(workers_.size());
     if (::getrandom(plan_->marker, sizeof plan_->marker, 0) != static_cast<ssize_t>(sizeof plan_->marker)) {
       return false;
     }
