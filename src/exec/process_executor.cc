@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/elapsed.h"
+#include "common/exit_status.h"
 #include "common/standard_output.h"
 #include "exec/coverage.h"
 #include "exec/process_reaper.h"
@@ -102,9 +103,9 @@ class ProcessExecution {
         workers_(std::clamp<std::size_t>(options.threads, 1, std::min(tests.size(), kMaxWorkers))),
         started_(tests.size(), false),
         finished_(tests.size(), false),
-        announce_starts_((options.test.thresholds && options.test.thresholds->fail_on_excess) ||
-                         std::any_of(tests.begin(), tests.end(),
-                                     [](const TestEntry& test) { return test.timeout_ms != 0; })) {}
+        announce_starts_(std::any_of(tests.begin(), tests.end(), [this](const TestEntry& test) {
+          return monitor_.stop_after_ms(test).has_value();
+        })) {}
 
   ~ProcessExecution() {
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) end_worker(slot);
@@ -326,7 +327,7 @@ class ProcessExecution {
     std::string rest = worker.channel->rest();
     WorkerSlot& shared = plan_->slots()[slot];
     const std::uint64_t current = shared.position_plus_one.exchange(0);
-    const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == exit_code(ExitStatus::Success);
     if (current != 0 && !finished_[current - 1]) {
       const std::uint64_t position = current - 1;
       const Elapsed time = elapsed_since(shared.started.load());
