@@ -13,7 +13,7 @@ class ByteSource {
   virtual ~ByteSource() = default;
   // Reads up to `size` bytes into `buffer`: how many were read, 0 at the end, nothing
   // after a read error.
-  virtual std::optional<std::size_t> read(char* buffer, std::size_t size) = 0;
+  [[nodiscard]] virtual std::optional<std::size_t> read(char* buffer, std::size_t size) = 0;
 };
 
 // The description or why it was rejected; the reason is never shown to users.
