@@ -206,7 +206,7 @@ std::string current_exception_text();
 void pass_on_test_end();
 
 // What a check found: whether it held, and what its failure says.
-struct Outcome {
+struct [[nodiscard]] Outcome {
   bool passed;
   std::string detail;
   explicit operator bool() const { return passed; }

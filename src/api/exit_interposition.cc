@@ -12,7 +12,7 @@
 
 #include <string>
 
-#include "api/thread_inheritance.h"
+#include "api/exit_interposition.h"
 #include "exec/test_context.h"
 
 namespace {

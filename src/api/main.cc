@@ -1,5 +1,7 @@
 #include <runner/test.h>
 
+#include "api/exit_interposition.h"
+#include "api/state_interposition.h"
 #include "api/stream_routing.h"
 #include "api/thread_inheritance.h"
 #include "entry/run_harness.h"

@@ -9,7 +9,7 @@
 #include <stdio.h>
 #include <unistd.h>
 
-#include "api/thread_inheritance.h"
+#include "api/state_interposition.h"
 #include "exec/worker_state.h"
 
 namespace {

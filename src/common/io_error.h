@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/result.h"
+
 // What kind of failure an I/O error is; named as the error's debug form shows it.
 enum class ErrorKind : std::uint8_t {
   NotFound,
@@ -64,18 +66,9 @@ struct IoError {
   friend bool operator==(const IoError&, const IoError&) = default;
 };
 
-// A value or the I/O error that prevented it. Unlike std::expected, dropping one
-// unlooked-at does not compile quietly.
+// A value or the I/O error that prevented it.
 template <typename T = void>
-class [[nodiscard]] IoResult : public std::expected<T, IoError> {
- public:
-  using std::expected<T, IoError>::expected;
-  IoResult() = default;
-
-  friend bool operator==(const IoResult& a, const IoResult& b) {
-    return static_cast<const std::expected<T, IoError>&>(a) == static_cast<const std::expected<T, IoError>&>(b);
-  }
-};
+using IoResult = Result<T, IoError>;
 
 inline std::unexpected<IoError> io_failure(IoError error) {
   return std::unexpected<IoError>(std::move(error));

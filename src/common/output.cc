@@ -3,8 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
-
+#include "common/open_file.h"
 #include "common/standard_output.h"
 
 IoResult<> StdoutOutput::write(std::string_view bytes) { return stdout_write(bytes); }
@@ -17,12 +16,9 @@ IoResult<> StringOutput::write(std::string_view bytes) {
 }
 
 IoResult<std::unique_ptr<FileOutput>> FileOutput::create(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd == -1 && errno == EINTR);
-  if (fd == -1) return io_failure(IoError::os(errno));
-  return std::make_unique<FileOutput>(fd);
+  const IoResult<int> fd = open_for_writing(path, O_CREAT | O_TRUNC);
+  if (!fd) return io_failure(fd.error());
+  return std::make_unique<FileOutput>(*fd);
 }
 
 FileOutput::~FileOutput() { ::close(fd_); }

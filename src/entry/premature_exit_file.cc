@@ -3,18 +3,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <utility>
+
+#include "common/open_file.h"
 
 IoResult<PrematureExitFile> PrematureExitFile::create(std::optional<std::string_view> path) {
   if (!path || path->empty()) return PrematureExitFile(std::string());
   std::string file(*path);
-  int fd = -1;
-  do {
-    fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  } while (fd == -1 && errno == EINTR);
-  if (fd == -1) return io_failure(IoError::os(errno));
-  ::close(fd);
+  const IoResult<int> fd = open_for_writing(file, O_CREAT | O_NOCTTY);
+  if (!fd) return io_failure(fd.error());
+  ::close(*fd);
   return PrematureExitFile(std::move(file));
 }
 

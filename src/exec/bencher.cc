@@ -1,10 +1,11 @@
 // The timer a benchmark's body receives, and how the harness hands one over.
 
+#include "exec/bencher.h"
+
 #include <runner/bench.h>
 
-#include "exec/bench_statistics.h"
 #include "common/elapsed.h"
-#include "exec/bencher_access.h"
+#include "exec/bench_statistics.h"
 
 namespace runner::detail {
 

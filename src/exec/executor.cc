@@ -13,6 +13,7 @@
 #include "common/standard_output.h"
 #include "exec/process_reaper.h"
 #include "exec/report_handover.h"
+#include "exec/running_monitor.h"
 #include "exec/stray_output.h"
 #include "exec/test_context.h"
 
@@ -23,17 +24,21 @@ struct Event {
   std::optional<TestResult> result;  // none: the test started
 };
 
-// A worker's current test, for the running-long notice.
-struct Running {
-  const PlannedTest* test = nullptr;
-  std::uint64_t since = 0;
-  bool noticed = false;
-};
+// Hands one event on as the report's own, so that an ending signal waits for it.
+IoResult<> hand_on(ExecutionListener& listener, Event& event) {
+  const ReportingScope reporting;
+  return event.result ? listener.test_finished(*event.test, std::move(*event.result))
+                      : listener.test_started(*event.test);
+}
 
 class Execution {
  public:
   Execution(std::span<const PlannedTest> tests, const ExecutionOptions& options)
-      : tests_(tests), options_(options), running_(worker_count()) {}
+      : tests_(tests),
+        options_(options),
+        monitor_(options.running_long_nanoseconds, options.test),
+        running_(worker_count()),
+        current_(running_.size()) {}
 
   ~Execution() { stop_and_join(); }
 
@@ -58,9 +63,7 @@ class Execution {
       }
       for (Event& event : batch) {
         if (!outcome) continue;
-        const ReportingScope reporting;
-        outcome = event.result ? listener.test_finished(*event.test, std::move(*event.result))
-                               : listener.test_started(*event.test);
+        outcome = hand_on(listener, event);
         if (!outcome) stop_.store(true);
       }
       for (const PlannedTest* test : notices) {
@@ -83,9 +86,7 @@ class Execution {
         }
         for (Event& event : rest) {
           if (!outcome) break;
-          const ReportingScope reporting;
-          outcome = event.result ? listener.test_finished(*event.test, std::move(*event.result))
-                                 : listener.test_started(*event.test);
+          outcome = hand_on(listener, event);
         }
         (void)stdout_flush();
         end_for_deferred_signal(signal_number);
@@ -107,7 +108,10 @@ class Execution {
       if (index >= tests_.size()) break;
       const PlannedTest& test = tests_[index];
       const std::uint64_t start = monotonic_nanoseconds();
-      publish(Event{&test, std::nullopt}, [&] { running_[worker] = {&test, start, false}; });
+      publish(Event{&test, std::nullopt}, [&] {
+        running_[worker] = RunningTest{test.entry, start, false};
+        current_[worker] = &test;
+      });
       std::optional<TestResult> result =
           run_test_in_place(test, options_.test, [this, worker, &test, start](std::string why, std::string output) {
             end_early(worker, test, start, std::move(why), std::move(output));
@@ -162,13 +166,14 @@ class Execution {
     while (events_.empty() && finished_workers_ < running_.size()) {
       std::optional<std::uint64_t> deadline;
       const std::uint64_t now = monotonic_nanoseconds();
-      for (Running& running : running_) {
-        if (running.test == nullptr || running.noticed) continue;
-        const std::uint64_t due = running.since + options_.running_long_nanoseconds;
-        if (due <= now) {
+      for (std::size_t worker = 0; worker < running_.size(); ++worker) {
+        RunningTest& running = running_[worker];
+        // A test on a thread cannot be stopped: only its notice falls due here.
+        if (monitor_.notice_due(running, now)) {
           running.noticed = true;
-          notices.push_back(running.test);
-        } else if (!deadline || due < *deadline) {
+          notices.push_back(current_[worker]);
+        } else if (const std::optional<std::uint64_t> due = monitor_.notice_at(running);
+                   due && (!deadline || *due < *deadline)) {
           deadline = due;
         }
       }
@@ -204,6 +209,7 @@ class Execution {
 
   std::span<const PlannedTest> tests_;
   const ExecutionOptions& options_;
+  const RunningMonitor monitor_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
   // Held output that could not be written while waiting; the run ends with it.
@@ -214,7 +220,8 @@ class Execution {
   static constexpr std::uint64_t kLongestLook = 32'000'000;
   std::uint64_t look_interval_ = kShortestLook;
   std::vector<Event> events_;
-  std::vector<Running> running_;
+  std::vector<RunningTest> running_;
+  std::vector<const PlannedTest*> current_;  // each worker's test while running_ has one
   std::size_t finished_workers_ = 0;
   std::vector<std::thread> workers_;
 };

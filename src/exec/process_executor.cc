@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "common/elapsed.h"
+#include "common/exit_status.h"
 #include "common/standard_output.h"
 #include "exec/coverage.h"
 #include "exec/process_reaper.h"
@@ -107,9 +108,9 @@ class ProcessExecution {
         workers_(std::clamp<std::size_t>(options.threads, 1, std::min(tests.size(), kMaxWorkers))),
         started_(tests.size(), false),
         finished_(tests.size(), false),
-        announce_starts_((options.test.thresholds && options.test.thresholds->fail_on_excess) ||
-                         std::any_of(tests.begin(), tests.end(),
-                                     [](const PlannedTest& test) { return test.entry->timeout_ms != 0; })) {}
+        announce_starts_(std::any_of(tests.begin(), tests.end(), [this](const PlannedTest& test) {
+          return monitor_.stop_after_ms(*test.entry).has_value();
+        })) {}
 
   ~ProcessExecution() {
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) end_worker(slot);
@@ -171,7 +172,6 @@ class ProcessExecution {
     void* mapped = ::mmap(nullptr, plan_size_, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) return false;
     plan_ = new (mapped) SharedPlan{};
-    plan_->worker_count = static_cast<std::uint32_t>(workers_.size());
     if (::getrandom(plan_->marker, sizeof plan_->marker, 0) != static_cast<ssize_t>(sizeof plan_->marker)) {
       return false;
     }
@@ -200,7 +200,7 @@ class ProcessExecution {
       start.retry = std::move(retries_.front());
       retries_.pop_front();
     }
-    std::expected<WorkerProcess, int> started = start_worker_process(start);
+    Result<WorkerProcess, int> started = start_worker_process(start);
     if (!started && start.retry) {
       fail(start.retry->position, "could not start a process for the test: " + IoError::os(started.error()).debug(),
            "", TestOutcome::Failed);
@@ -351,7 +351,7 @@ class ProcessExecution {
     std::string rest = worker.channel->rest();
     WorkerSlot& shared = plan_->slots()[slot];
     const std::uint64_t current = shared.position_plus_one.exchange(0);
-    const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == exit_code(ExitStatus::Success);
     if (current != 0 && !finished_[current - 1]) {
       const std::uint64_t position = current - 1;
       const Elapsed time = elapsed_since(shared.started.load());

@@ -10,7 +10,7 @@
 
 #include "common/fatal.h"
 #include "common/type_name.h"
-#include "exec/bencher_access.h"
+#include "exec/bencher.h"
 #include "exec/shared_fixtures.h"
 #include "exec/subcase_paths.h"
 #include "exec/test_context.h"

@@ -30,15 +30,15 @@ ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind);
 // Runs `test` on the calling thread as planned and says how it ended: its output, its
 // failures, an escaping exception, its should_panic mark and its time. Ignored tests do
 // not run.
-TestResult run_test_in_place(const PlannedTest& test, const TestRunOptions& options);
+[[nodiscard]] TestResult run_test_in_place(const PlannedTest& test, const TestRunOptions& options);
 // The same, where a thread of the test that cannot return (one that called exit) may
 // end it early through `end_early`: then the result is `end_early`'s to report, and this
 // gives none.
-std::optional<TestResult> run_test_in_place(const PlannedTest& test, const TestRunOptions& options,
-                                            TestContext::EndEarly end_early);
+[[nodiscard]] std::optional<TestResult> run_test_in_place(const PlannedTest& test, const TestRunOptions& options,
+                                                          TestContext::EndEarly end_early);
 // As its marks alone decide: ignored when marked, a benchmark measured, a death test
 // ignored (this process is not its own).
-TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options);
+[[nodiscard]] TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options);
 
 // The name of the exception being handled, demangled: "std::runtime_error".
 std::string current_exception_type();

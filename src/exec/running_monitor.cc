@@ -35,6 +35,11 @@ bool RunningMonitor::notice_due(const RunningTest& running, std::uint64_t now) c
   return running.test != nullptr && !running.noticed && now - std::min(now, running.since) >= notice_after_;
 }
 
+std::optional<std::uint64_t> RunningMonitor::notice_at(const RunningTest& running) const {
+  if (running.test == nullptr || running.noticed) return std::nullopt;
+  return running.since + notice_after_;
+}
+
 bool RunningMonitor::stop_due(const RunningTest& running, std::uint64_t now) const {
   if (running.test == nullptr) return false;
   const std::optional<std::uint64_t> limit = stop_after_ms(*running.test);
@@ -43,8 +48,7 @@ bool RunningMonitor::stop_due(const RunningTest& running, std::uint64_t now) con
 
 std::optional<std::uint64_t> RunningMonitor::next_due(const RunningTest& running) const {
   if (running.test == nullptr) return std::nullopt;
-  std::optional<std::uint64_t> due;
-  if (!running.noticed) due = running.since + notice_after_;
+  std::optional<std::uint64_t> due = notice_at(running);
   if (const std::optional<std::uint64_t> limit = stop_after_ms(*running.test)) {
     const std::uint64_t stop = running.since + *limit * 1'000'000;
     due = due ? std::min(*due, stop) : stop;

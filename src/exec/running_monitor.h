@@ -31,6 +31,8 @@ class RunningMonitor {
   std::string stop_message(const TestEntry& test) const;
 
   bool notice_due(const RunningTest& running, std::uint64_t now) const;
+  // When the running-long notice falls due; none: nothing runs, or it has been given.
+  std::optional<std::uint64_t> notice_at(const RunningTest& running) const;
   bool stop_due(const RunningTest& running, std::uint64_t now) const;
   // The next moment something falls due for `running`; none: nothing ever will.
   std::optional<std::uint64_t> next_due(const RunningTest& running) const;

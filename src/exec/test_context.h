@@ -65,7 +65,7 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   // true when the test has been ended, or had ended already; false when nothing can end
   // it early here (a run in worker processes, a process the test forked), and the
   // process is to end as asked.
-  bool end_early(std::string_view function, int status);
+  [[nodiscard]] bool end_early(std::string_view function, int status);
   bool ended_early() const;
 
   // The context of the test running on the calling thread, or null.

@@ -70,7 +70,7 @@ void close_both(int ends[2]) {
 
 }  // namespace
 
-std::expected<WorkerProcess, int> start_worker_process(const WorkerStart& start) {
+Result<WorkerProcess, int> start_worker_process(const WorkerStart& start) {
   int output[2];
   int records[2];
   if (::pipe2(output, O_CLOEXEC) != 0) return std::unexpected(errno);

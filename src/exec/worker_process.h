@@ -3,10 +3,10 @@
 #include <sys/types.h>
 
 #include <cstddef>
-#include <expected>
 #include <optional>
 #include <span>
 
+#include "common/result.h"
 #include "common/test_entry.h"
 #include "exec/executor.h"
 #include "exec/worker_protocol.h"
@@ -33,4 +33,4 @@ struct WorkerProcess {
 // Forks a worker, which takes tests from the plan until none is left and then ends; an
 // errno value when it cannot be started. The calling process must have no threads of
 // its own running, so that the fork is a sound copy.
-std::expected<WorkerProcess, int> start_worker_process(const WorkerStart& start);
+Result<WorkerProcess, int> start_worker_process(const WorkerStart& start);

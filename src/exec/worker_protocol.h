@@ -47,7 +47,6 @@ struct WorkerSlot {
 struct SharedPlan {
   std::atomic<std::uint64_t> next;  // the next position in the run's tests
   std::atomic<std::uint32_t> stop;  // no test is to start any more
-  std::uint32_t worker_count;
   unsigned char marker[kMarkerSize];
 
   WorkerSlot* slots() { return reinterpret_cast<WorkerSlot*>(this + 1); }

@@ -22,13 +22,9 @@ void RunSummary::record(TestResult result) {
       break;
     case TestOutcome::Ignored:
       ++ignored;
-      ignores.push_back(std::move(kept));
       break;
     case TestOutcome::Measured:
       ++measured;
-      if (result.bench) {
-        metrics[std::string(result.test->name)] = {result.bench->median, result.bench->spread};
-      }
       break;
   }
 }

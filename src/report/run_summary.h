@@ -1,10 +1,8 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "common/elapsed.h"
@@ -26,10 +24,8 @@ struct RunSummary {
   std::uint64_t filtered_out = 0;
   std::uint64_t measured = 0;
   std::optional<Elapsed> exec_time;
-  std::map<std::string, std::pair<double, double>> metrics;  // value, noise
   std::vector<TestOutput> failures;
   std::vector<TestOutput> successes;
-  std::vector<TestOutput> ignores;
   std::vector<TestOutput> time_failures;
   bool show_output = false;
 

@@ -22,7 +22,7 @@ class Splitter {
  public:
   explicit Splitter(std::span<const std::string> arguments) : arguments_(arguments) {}
 
-  std::expected<ParsedArgs, ArgError> run() {
+  Result<ParsedArgs, ArgError> run() {
     while (next_ < arguments_.size()) {
       const std::string_view argument = arguments_[next_++];
       if (argument.size() < 2 || argument.front() != '-') {
@@ -47,7 +47,7 @@ class Splitter {
   }
 
  private:
-  std::expected<void, ArgError> take_long(std::string_view body) {
+  Result<void, ArgError> take_long(std::string_view body) {
     const std::size_t equals = body.find('=');
     const std::string_view name = body.substr(0, equals);
     std::optional<std::string_view> inline_value;
@@ -57,7 +57,7 @@ class Splitter {
     return take(*index, name, inline_value);
   }
 
-  std::expected<void, ArgError> take_group(std::string_view letters) {
+  Result<void, ArgError> take_group(std::string_view letters) {
     while (!letters.empty()) {
       const std::string_view letter = first_character(letters);
       letters.remove_prefix(letter.size());
@@ -75,7 +75,7 @@ class Splitter {
   }
 
   // Records one occurrence of entry `index`, typed by the user as `typed`.
-  std::expected<void, ArgError> take(std::size_t index, std::string_view typed,
+  Result<void, ArgError> take(std::size_t index, std::string_view typed,
                                      std::optional<std::string_view> inline_value) {
     auto& occurrences = parsed_.occurrences[index];
     if (kOptionTable[index].kind == OptionKind::Flag) {
@@ -116,7 +116,7 @@ std::string arg_error_message(const ArgError& error) {
   return "Unrecognized option: " + quoted;
 }
 
-std::expected<ParsedArgs, ArgError> parse_arguments(std::span<const std::string> arguments) {
+Result<ParsedArgs, ArgError> parse_arguments(std::span<const std::string> arguments) {
   return Splitter(arguments).run();
 }
 

@@ -3,13 +3,13 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "common/result.h"
 #include "settings/option_table.h"
 
 enum class ArgErrorKind : std::uint8_t {
@@ -40,7 +40,7 @@ struct ParsedArgs {
 };
 
 // Splits the arguments that follow the program name. The first error met is returned.
-std::expected<ParsedArgs, ArgError> parse_arguments(std::span<const std::string> arguments);
+Result<ParsedArgs, ArgError> parse_arguments(std::span<const std::string> arguments);
 
 namespace arg_parser_detail {
 

@@ -24,5 +24,5 @@ using CommandLineOutcome = std::variant<Invocation, HelpShown, CommandLineError>
 // settings, help or an error message. Writes the help text, or the `--logfile` warning
 // for accepted settings, before the values of a listing or run are read. Malformed
 // environment values and a failure to write the help are fatal errors.
-CommandLineOutcome parse_command_line(const std::vector<std::string>& arguments,
-                                      const Environment& environment);
+[[nodiscard]] CommandLineOutcome parse_command_line(const std::vector<std::string>& arguments,
+                                                    const Environment& environment);

@@ -1,17 +1,17 @@
 #include "settings/resolve_settings.h"
 
 #include <array>
-#include <expected>
 #include <span>
 #include <string_view>
 
+#include "common/result.h"
 #include "settings/arg_parser.h"
 #include "settings/env_settings.h"
 #include "settings/unsigned_number.h"
 
 namespace {
 
-using Checked = std::expected<void, CommandLineError>;
+using Checked = Result<void, CommandLineError>;
 
 std::unexpected<CommandLineError> rejected(std::string message) {
   return std::unexpected(CommandLineError{std::move(message)});
@@ -33,7 +33,7 @@ class Resolver {
   Resolver(const ParsedArgs& parsed, const Environment& environment)
       : parsed_(parsed), environment_(environment) {}
 
-  std::expected<RunSettings, CommandLineError> run() {
+  Result<RunSettings, CommandLineError> run() {
     using Step = Checked (Resolver::*)();
     static constexpr Step kSteps[] = {
         &Resolver::unstable_gate, &Resolver::unstable_flags, &Resolver::shuffle,

@@ -26,5 +26,5 @@ using SettingsResolution = std::variant<RunSettings, HelpRequest, CommandLineErr
 // Decides what the argument vector (program name first) asks for, writing nothing. The
 // checks run in a fixed order and the first failure decides; environment variables are
 // read only where a check needs them, and a malformed value there is a fatal error.
-SettingsResolution resolve_settings(const std::vector<std::string>& arguments,
-                                    const Environment& environment);
+[[nodiscard]] SettingsResolution resolve_settings(const std::vector<std::string>& arguments,
+                                                  const Environment& environment);

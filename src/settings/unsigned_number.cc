@@ -2,7 +2,7 @@
 
 #include <limits>
 
-std::expected<std::uint64_t, NumberError> parse_unsigned(std::string_view text) {
+Result<std::uint64_t, NumberError> parse_unsigned(std::string_view text) {
   if (text.empty()) return std::unexpected(NumberError::Empty);
   std::string_view digits = text;
   if (digits.front() == '+') {

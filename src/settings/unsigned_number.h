@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <string_view>
+
+#include "common/result.h"
 
 // Why a text is not an unsigned number; the first problem met from the left decides.
 enum class NumberError : std::uint8_t {
@@ -12,7 +13,7 @@ enum class NumberError : std::uint8_t {
 };
 
 // An optional single "+" followed by one or more ASCII digits, fitting in 64 bits.
-std::expected<std::uint64_t, NumberError> parse_unsigned(std::string_view text);
+Result<std::uint64_t, NumberError> parse_unsigned(std::string_view text);
 
 // The reason text command-line messages quote after "error: ".
 std::string_view number_error_reason(NumberError error);

@@ -16,7 +16,7 @@ namespace {
 
 constexpr std::uint64_t kMaxFieldSize = 65535;
 
-using Step = std::expected<void, std::string>;
+using Step = Result<void, std::string>;
 
 std::unexpected<std::string> fail(std::string message) {
   return std::unexpected<std::string>(std::move(message));
@@ -143,7 +143,7 @@ class Expander {
     std::copy_n(params.begin(), std::min(params.size(), params_.size()), params_.begin());
   }
 
-  std::expected<std::string, std::string> run() {
+  Result<std::string, std::string> run() {
     while (!at_end()) {
       const char byte = next();
       if (byte != '%') {
@@ -348,7 +348,7 @@ class Expander {
 
 }  // namespace
 
-std::expected<std::string, std::string> expand_capability(std::string_view capability,
+Result<std::string, std::string> expand_capability(std::string_view capability,
                                                           std::span<const std::int32_t> params) {
   return Expander(capability, params).run();
 }

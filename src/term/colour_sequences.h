@@ -1,10 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <string>
 
+#include "common/result.h"
 #include "term/terminal_entry.h"
 
 // How many foreground colours the terminal offers: its colors value, and only when it
@@ -12,7 +12,7 @@
 std::uint32_t colour_count(const TerminalEntry& entry);
 
 // A sequence to emit, nothing when the terminal has none, or the expansion's error.
-using ColourSequence = std::expected<std::optional<std::string>, std::string>;
+using ColourSequence = Result<std::optional<std::string>, std::string>;
 
 // The bytes that set the foreground to `colour`.
 ColourSequence foreground_sequence(const TerminalEntry& entry, std::uint32_t colours,

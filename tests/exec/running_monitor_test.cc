@@ -33,9 +33,12 @@ TEST(RunningMonitorTest, EachDeadlineFallsDueAtItsMoment) {
   EXPECT_TRUE(monitor.stop_due(running, 1020 * kMs));
   EXPECT_FALSE(monitor.notice_due(running, 60'999 * kMs));
   EXPECT_TRUE(monitor.notice_due(running, 61'000 * kMs));
+  EXPECT_EQ(monitor.notice_at(running), 61'000 * kMs);
   // Once noticed, only the stop is ahead; with nothing running, nothing is.
   EXPECT_EQ(monitor.next_due(RunningTest{&integration, 0, true}), 70 * kMs);
   EXPECT_EQ(monitor.next_due(RunningTest{}), std::nullopt);
+  EXPECT_EQ(monitor.notice_at(RunningTest{&integration, 0, true}), std::nullopt);
+  EXPECT_EQ(monitor.notice_at(RunningTest{}), std::nullopt);
 }
 
 TEST(RunningMonitorTest, ThresholdsThatOnlyReportStopNothing) {

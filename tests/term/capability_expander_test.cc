@@ -9,7 +9,7 @@
 
 namespace {
 
-using Expansion = std::expected<std::string, std::string>;
+using Expansion = Result<std::string, std::string>;
 
 constexpr std::int32_t kMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

@@ -37,7 +37,7 @@ bool any_matches(std::string_view patterns, std::string_view name) {
 
 bool truthy(std::string_view value) { return value.empty() || (value != "0" && value != "false" && value != "f"); }
 
-std::expected<int, std::string> number(std::string_view flag, std::string_view value) {
+Result<int, std::string> number(std::string_view flag, std::string_view value) {
   int parsed = 0;
   const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), parsed);
   if (error != std::errc() || end != value.data() + value.size()) {
@@ -55,7 +55,7 @@ constexpr std::string_view kIgnored[] = {"print_time", "death_test_style", "catc
 
 }  // namespace
 
-std::expected<GoogleTestFlags, std::string> take_flags(std::vector<std::string>& args, std::string_view program) {
+Result<GoogleTestFlags, std::string> take_flags(std::vector<std::string>& args, std::string_view program) {
   GoogleTestFlags flags;
   std::vector<std::string> rest;
   bool shuffle = false;

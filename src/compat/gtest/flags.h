@@ -4,11 +4,12 @@
 // option of the same meaning become that option; the filter and the listing are done
 // by the layer over the harness's registry.
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/result.h"
 
 namespace testing::internal {
 
@@ -24,7 +25,7 @@ struct GoogleTestFlags {
 // Takes GoogleTest's flags out of `args` (the command line after the program's name),
 // leaving the others in their order. Flags that only tune GoogleTest's own machinery are
 // accepted and dropped. `program` names the XML file when its path is a folder.
-std::expected<GoogleTestFlags, std::string> take_flags(std::vector<std::string>& args, std::string_view program);
+Result<GoogleTestFlags, std::string> take_flags(std::vector<std::string>& args, std::string_view program);
 
 // Whether `name` is selected by a --gtest_filter value: ':'-separated patterns with '*'
 // and '?', the ones after a '-' excluding.

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/exit_status.h"
 #include "common/standard_output.h"
 #include "compat/gtest/flags.h"
 #include "entry/test_registry.h"
@@ -125,7 +126,7 @@ int RunAllTests() {
   int status = 0;
   for (int round = 0; flags.repeat < 0 || round < flags.repeat; ++round) {
     status = run_once(arguments);
-    if (status != 0) break;
+    if (status != exit_code(ExitStatus::Success)) break;
   }
   return status;
 }
