@@ -18,10 +18,10 @@ IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values,
   // Tests asked for by their ignore mark are listed as tests to run.
   const bool marks_honoured = settings.ignored_mode == IgnoredMode::Normal;
   for (const TestEntry* selected : selected_entries(settings, entries, values)) {
-    const TestEntry entry = as_reported(*selected, true, marks_honoured);
+    const TestEntry& entry = *selected;
     const std::string_view kind = entry.benchmark ? "benchmark" : "test";
     ++(entry.benchmark ? summary.benchmarks : summary.tests);
-    if (entry.ignored) ++summary.ignored;
+    if (entry.ignored && marks_honoured) ++summary.ignored;
     if (auto listed = writer.list_entry(entry, kind); !listed) return listed;
     if (report->log) {
       if (auto logged = report->log->write(listing_line(entry, kind) + "\n"); !logged) return logged;

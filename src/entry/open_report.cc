@@ -37,38 +37,22 @@ std::unique_ptr<ReportWriter> run_writer(const RunSettings& settings, const RunP
 
 }  // namespace
 
-TestEntry as_reported(const TestEntry& entry, bool benchmarks_apart, bool marks_honoured) {
-  TestEntry shown = entry;
-  shown.benchmark = entry.benchmark && benchmarks_apart;
-  shown.ignored = entry.ignored && marks_honoured;
-  return shown;
-}
-
-RunReport::RunReport(const RunPlan& plan, bool marks_honoured, std::unique_ptr<ReportWriter> writer,
+RunReport::RunReport(const RunPlan& plan, std::unique_ptr<ReportWriter> writer,
                      std::unique_ptr<Output> log, PrematureExitFile under_way, bool show_output)
     : plan_(plan), writer_(std::move(writer)), log_(std::move(log)), under_way_(std::move(under_way)) {
-  shown_.reserve(plan.tests.size());
-  for (const PlannedTest& test : plan.tests) {
-    shown_.push_back(as_reported(*test.entry, plan.benchmarks_apart, marks_honoured));
-  }
   summary_.show_output = show_output;
   summary_.filtered_out = plan.filtered_out;
   summary_.total = plan.tests.size();
 }
 
-const TestEntry& RunReport::shown(const PlannedTest& test) const {
-  // The executors hand on the plan's own elements, so the place gives the index.
-  return shown_[static_cast<std::size_t>(&test - plan_.tests.data())];
-}
-
 IoResult<> RunReport::begin() { return writer_->begin_run(summary_.total, plan_.seed); }
 
-IoResult<> RunReport::test_started(const PlannedTest& test) { return writer_->test_started(shown(test)); }
+IoResult<> RunReport::test_started(const PlannedTest& test) { return writer_->test_started(*test.entry); }
 
-IoResult<> RunReport::test_timed_out(const PlannedTest& test) { return writer_->test_timed_out(shown(test)); }
+IoResult<> RunReport::test_timed_out(const PlannedTest& test) { return writer_->test_timed_out(*test.entry); }
 
 IoResult<> RunReport::test_finished(const PlannedTest& test, TestResult result) {
-  result.test = &shown(test);
+  result.test = test.entry;
   if (auto written = writer_->test_result(result); !written) return written;
   if (log_ != nullptr) {
     if (auto logged = log_->write(log_line(result) + "\n"); !logged) return logged;
@@ -95,7 +79,7 @@ IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings
   if (!under_way) return io_failure(under_way.error());
   IoResult<std::unique_ptr<Output>> log = open_log(settings);
   if (!log) return io_failure(log.error());
-  return std::make_unique<RunReport>(plan, settings.ignored_mode == IgnoredMode::Normal, std::move(writer),
+  return std::make_unique<RunReport>(plan, std::move(writer),
                                      std::move(*log), std::move(*under_way), settings.show_output);
 }
 

@@ -20,7 +20,7 @@
 // It also keeps the build system's premature-exit file for the run's length.
 class RunReport final : public ExecutionListener {
  public:
-  RunReport(const RunPlan& plan, bool marks_honoured, std::unique_ptr<ReportWriter> writer,
+  RunReport(const RunPlan& plan, std::unique_ptr<ReportWriter> writer,
             std::unique_ptr<Output> log, PrematureExitFile under_way, bool show_output);
 
   IoResult<> begin();
@@ -33,10 +33,7 @@ class RunReport final : public ExecutionListener {
   bool any_failed() const { return summary_.failed != 0; }
 
  private:
-  const TestEntry& shown(const PlannedTest& test) const;
-
   const RunPlan& plan_;
-  std::vector<TestEntry> shown_;
   std::unique_ptr<ReportWriter> writer_;
   std::unique_ptr<Output> log_;
   PrematureExitFile under_way_;
@@ -58,6 +55,3 @@ struct ListingReport {
 
 IoResult<ListingReport> open_listing_report(const RunSettings& settings, std::optional<TerminalEntry> terminal);
 
-// The entry as the writers show it: they take `benchmark` for "reported as a benchmark"
-// and `ignored` for "left out by its mark".
-TestEntry as_reported(const TestEntry& entry, bool benchmarks_apart, bool marks_honoured);

@@ -25,6 +25,8 @@ WriterOptions writer_options(const RunSettings& settings, const RunWriterInputs&
   // The time options turn on the times of results.
   options.show_time = settings.time_thresholds.has_value();
   options.show_output = settings.show_output;
+  options.benchmarks_apart = settings.run_benchmarks;
+  options.ignore_marks_honoured = settings.ignored_mode == IgnoredMode::Normal;
   return options;
 }
 

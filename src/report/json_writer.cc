@@ -62,7 +62,8 @@ std::string json_words(std::string_view words) {
 
 }  // namespace
 
-JsonListing::JsonListing(ReportSink sink) : sink_(std::move(sink)) {}
+JsonListing::JsonListing(ReportSink sink, bool marks_honoured)
+    : sink_(std::move(sink)), marks_honoured_(marks_honoured) {}
 
 IoResult<> JsonListing::begin_listing() {
   sink_.write(Line().word("type", "suite").word("event", "discovery").done());
@@ -72,7 +73,7 @@ IoResult<> JsonListing::begin_listing() {
 IoResult<> JsonListing::list_entry(const TestEntry& entry, std::string_view kind) {
   Line line;
   line.word("type", kind).word("event", "discovered").word("name", entry.name).place(entry);
-  line.member("ignore", entry.ignored ? "true" : "false");
+  line.member("ignore", entry.ignored && marks_honoured_ ? "true" : "false");
   if (!entry.ignore_reason.empty()) line.word("ignore_message", entry.ignore_reason);
   if (!entry.tags.empty()) line.member("tags", json_words(entry.tags));
   sink_.write(line.done());
@@ -91,8 +92,8 @@ IoResult<> JsonListing::end_listing(const ListingSummary& summary) {
   return sink_.status();
 }
 
-JsonWriter::JsonWriter(ReportSink sink, bool show_time, bool show_output)
-    : sink_(std::move(sink)), show_time_(show_time), show_output_(show_output) {}
+JsonWriter::JsonWriter(ReportSink sink, bool show_time, bool show_output, bool benchmarks_apart)
+    : sink_(std::move(sink)), show_time_(show_time), show_output_(show_output), benchmarks_apart_(benchmarks_apart) {}
 
 IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
                                  std::optional<std::uint64_t> shuffle_seed) {
@@ -104,13 +105,13 @@ IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
 }
 
 IoResult<> JsonWriter::test_started(const TestEntry& test) {
-  const std::string_view type = test.benchmark ? "bench" : "test";
+  const std::string_view type = test.benchmark && benchmarks_apart_ ? "bench" : "test";
   sink_.write(Line().word("type", type).word("event", "started").word("name", test.name).place(test).done());
   return sink_.status();
 }
 
 IoResult<> JsonWriter::test_timed_out(const TestEntry& test) {
-  const std::string_view type = test.benchmark ? "bench" : "test";
+  const std::string_view type = test.benchmark && benchmarks_apart_ ? "bench" : "test";
   sink_.write(Line().word("type", type).word("event", "timeout").word("name", test.name).place(test).done());
   return sink_.status();
 }
@@ -118,7 +119,7 @@ IoResult<> JsonWriter::test_timed_out(const TestEntry& test) {
 IoResult<> JsonWriter::test_result(const TestResult& result) {
   const TestEntry& test = *result.test;
   Line line;
-  line.word("type", test.benchmark ? "bench" : "test")
+  line.word("type", test.benchmark && benchmarks_apart_ ? "bench" : "test")
       .word("event", result_event(result.outcome))
       .word("name", test.name)
       .place(test);

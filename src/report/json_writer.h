@@ -9,7 +9,8 @@
 // A listing as JSON lines: a discovery event, one line per entry, and the counts.
 class JsonListing final : public ListingWriter {
  public:
-  explicit JsonListing(ReportSink sink);
+  // `marks_honoured`: false when ignored tests are asked for, so none shows as ignored.
+  explicit JsonListing(ReportSink sink, bool marks_honoured = true);
 
   IoResult<> begin_listing() override;
   IoResult<> list_entry(const TestEntry& entry, std::string_view kind) override;
@@ -17,14 +18,17 @@ class JsonListing final : public ListingWriter {
 
  private:
   ReportSink sink_;
+  bool marks_honoured_;
 };
 
 // A stream of events, one JSON object per line, for tools that follow a run as it goes.
 class JsonWriter final : public ReportWriter {
  public:
   // `show_time`: results carry "exec_time" (the time options are on). `show_output`:
-  // passing results carry their output too.
-  explicit JsonWriter(ReportSink sink, bool show_time = false, bool show_output = false);
+  // passing results carry their output too. `benchmarks_apart`: benchmarks are reported
+  // as such (a run of benchmarks), else as tests.
+  explicit JsonWriter(ReportSink sink, bool show_time = false, bool show_output = false,
+                      bool benchmarks_apart = true);
 
   IoResult<> begin_run(std::uint64_t test_count,
                        std::optional<std::uint64_t> shuffle_seed) override;
@@ -37,6 +41,7 @@ class JsonWriter final : public ReportWriter {
   ReportSink sink_;
   bool show_time_;
   bool show_output_;
+  bool benchmarks_apart_;
 };
 
 // `text` as a JSON string literal. Bytes that are not UTF-8 become U+FFFD, so the line

@@ -14,7 +14,8 @@ std::unique_ptr<ReportWriter> make_run_writer(const WriterOptions& options, Repo
     case WriterFormat::Terse:
       return std::make_unique<TerseWriter>(std::move(sink), options.name_width, options.interactive);
     case WriterFormat::Json:
-      return std::make_unique<JsonWriter>(std::move(sink), options.show_time, options.show_output);
+      return std::make_unique<JsonWriter>(std::move(sink), options.show_time, options.show_output,
+                                          options.benchmarks_apart);
     case WriterFormat::Junit: return std::make_unique<JunitWriter>(std::move(sink));
     case WriterFormat::Pretty: break;
   }
@@ -25,7 +26,7 @@ std::unique_ptr<ReportWriter> make_run_writer(const WriterOptions& options, Repo
 std::unique_ptr<ListingWriter> make_listing_writer(const WriterOptions& options, ReportSink sink) {
   switch (options.format) {
     case WriterFormat::Terse: return std::make_unique<HumanListing>(std::move(sink), false);
-    case WriterFormat::Json: return std::make_unique<JsonListing>(std::move(sink));
+    case WriterFormat::Json: return std::make_unique<JsonListing>(std::move(sink), options.ignore_marks_honoured);
     case WriterFormat::Pretty:
     case WriterFormat::Junit: break;
   }

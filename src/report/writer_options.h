@@ -14,4 +14,6 @@ struct WriterOptions {
   bool interactive = false;     // someone watches standard output as it goes
   bool show_time = false;       // results show how long they took
   bool show_output = false;     // passing results carry their output too
+  bool benchmarks_apart = true; // a run of benchmarks: they are reported as such, else as tests
+  bool ignore_marks_honoured = true;  // a listing shows ignore marks unless ignored tests are asked for
 };

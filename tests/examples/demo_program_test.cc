@@ -74,6 +74,8 @@ TEST(DemoGoldenTest, EveryFormatAndMode) {
       {{"--list"}, "list_pretty.txt", 0},
       {{"--list", "-Z", "unstable-options", "--format", "json"}, "list_json.txt", 0},
       {{"--list", "--ignored"}, "list_pretty_ignored.txt", 0},
+      // Tests asked for by their ignore mark are listed as tests to run.
+      {{"--list", "--include-ignored", "-Z", "unstable-options", "--format", "json"}, "list_json_include_ignored.txt", 0},
   };
   for (const Case& c : cases) {
     std::string shown;
