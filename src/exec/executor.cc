@@ -37,8 +37,7 @@ class Execution {
       : tests_(tests),
         options_(options),
         monitor_(options.running_long_nanoseconds, options.test),
-        running_(worker_count()),
-        current_(running_.size()) {}
+        running_(worker_count()) {}
 
   ~Execution() { stop_and_join(); }
 
@@ -108,10 +107,7 @@ class Execution {
       if (index >= tests_.size()) break;
       const PlannedTest& test = tests_[index];
       const std::uint64_t start = monotonic_nanoseconds();
-      publish(Event{&test, std::nullopt}, [&] {
-        running_[worker] = RunningTest{test.entry, start, false};
-        current_[worker] = &test;
-      });
+      publish(Event{&test, std::nullopt}, [&] { running_[worker] = RunningTest{&test, start, false}; });
       std::optional<TestResult> result =
           run_test_in_place(test, options_.test, [this, worker, &test, start](std::string why, std::string output) {
             end_early(worker, test, start, std::move(why), std::move(output));
@@ -166,12 +162,11 @@ class Execution {
     while (events_.empty() && finished_workers_ < running_.size()) {
       std::optional<std::uint64_t> deadline;
       const std::uint64_t now = monotonic_nanoseconds();
-      for (std::size_t worker = 0; worker < running_.size(); ++worker) {
-        RunningTest& running = running_[worker];
+      for (RunningTest& running : running_) {
         // A test on a thread cannot be stopped: only its notice falls due here.
         if (monitor_.notice_due(running, now)) {
           running.noticed = true;
-          notices.push_back(current_[worker]);
+          notices.push_back(running.test);
         } else if (const std::optional<std::uint64_t> due = monitor_.notice_at(running);
                    due && (!deadline || *due < *deadline)) {
           deadline = due;
@@ -221,7 +216,6 @@ class Execution {
   std::uint64_t look_interval_ = kShortestLook;
   std::vector<Event> events_;
   std::vector<RunningTest> running_;
-  std::vector<const PlannedTest*> current_;  // each worker's test while running_ has one
   std::size_t finished_workers_ = 0;
   std::vector<std::thread> workers_;
 };

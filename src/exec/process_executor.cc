@@ -423,7 +423,7 @@ class ProcessExecution {
       if (finished_[current - 1] || !outcome_) continue;
       const std::uint64_t position = current - 1;
       if (worker.running.test == nullptr || worker.running_position != position) {
-        worker.running = RunningTest{tests_[position].entry, shared.started.load(), false};
+        worker.running = RunningTest{&tests_[position], shared.started.load(), false};
         worker.running_position = position;
       }
       announce(position);

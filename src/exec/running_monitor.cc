@@ -42,14 +42,14 @@ std::optional<std::uint64_t> RunningMonitor::notice_at(const RunningTest& runnin
 
 bool RunningMonitor::stop_due(const RunningTest& running, std::uint64_t now) const {
   if (running.test == nullptr) return false;
-  const std::optional<std::uint64_t> limit = stop_after_ms(*running.test);
+  const std::optional<std::uint64_t> limit = stop_after_ms(*running.test->entry);
   return limit && now - std::min(now, running.since) >= *limit * 1'000'000;
 }
 
 std::optional<std::uint64_t> RunningMonitor::next_due(const RunningTest& running) const {
   if (running.test == nullptr) return std::nullopt;
   std::optional<std::uint64_t> due = notice_at(running);
-  if (const std::optional<std::uint64_t> limit = stop_after_ms(*running.test)) {
+  if (const std::optional<std::uint64_t> limit = stop_after_ms(*running.test->entry)) {
     const std::uint64_t stop = running.since + *limit * 1'000'000;
     due = due ? std::min(*due, stop) : stop;
   }

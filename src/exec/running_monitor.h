@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "common/planned_test.h"
 #include "common/test_entry.h"
 #include "exec/run_test.h"
 
@@ -12,7 +13,7 @@ inline constexpr std::uint64_t kHardLimitFactor = 10;
 
 // A running test, as the monitor watches it.
 struct RunningTest {
-  const TestEntry* test = nullptr;  // none: nothing runs
+  const PlannedTest* test = nullptr;  // none: nothing runs
   std::uint64_t since = 0;          // monotonic nanoseconds
   bool noticed = false;             // its running-long notice has been given
 };

@@ -23,8 +23,10 @@ TEST(RunningMonitorTest, EachDeadlineFallsDueAtItsMoment) {
   unit.kind = TestKind::Unit;
   TestEntry integration;
   integration.kind = TestKind::Integration;
+  const PlannedTest planned_unit{&unit};
+  const PlannedTest planned_integration{&integration};
   const RunningMonitor monitor(60'000 * kMs, limited(true));
-  const RunningTest running{&unit, 1000 * kMs, false};
+  const RunningTest running{&planned_unit, 1000 * kMs, false};
   // Ten times the critical time of its kind.
   EXPECT_EQ(monitor.stop_after_ms(unit), 20u);
   EXPECT_EQ(monitor.stop_after_ms(integration), 70u);
@@ -35,20 +37,21 @@ TEST(RunningMonitorTest, EachDeadlineFallsDueAtItsMoment) {
   EXPECT_TRUE(monitor.notice_due(running, 61'000 * kMs));
   EXPECT_EQ(monitor.notice_at(running), 61'000 * kMs);
   // Once noticed, only the stop is ahead; with nothing running, nothing is.
-  EXPECT_EQ(monitor.next_due(RunningTest{&integration, 0, true}), 70 * kMs);
+  EXPECT_EQ(monitor.next_due(RunningTest{&planned_integration, 0, true}), 70 * kMs);
   EXPECT_EQ(monitor.next_due(RunningTest{}), std::nullopt);
-  EXPECT_EQ(monitor.notice_at(RunningTest{&integration, 0, true}), std::nullopt);
+  EXPECT_EQ(monitor.notice_at(RunningTest{&planned_integration, 0, true}), std::nullopt);
   EXPECT_EQ(monitor.notice_at(RunningTest{}), std::nullopt);
 }
 
 TEST(RunningMonitorTest, ThresholdsThatOnlyReportStopNothing) {
   TestEntry unit;
+  const PlannedTest planned_unit{&unit};
   const RunningMonitor monitor(60'000 * kMs, limited(false));
-  const RunningTest running{&unit, 0, false};
+  const RunningTest running{&planned_unit, 0, false};
   EXPECT_EQ(monitor.stop_after_ms(unit), std::nullopt);
   EXPECT_FALSE(monitor.stop_due(running, 1'000'000 * kMs));
   EXPECT_EQ(monitor.next_due(running), 60'000 * kMs);
-  EXPECT_EQ(monitor.next_due(RunningTest{&unit, 0, true}), std::nullopt);
+  EXPECT_EQ(monitor.next_due(RunningTest{&planned_unit, 0, true}), std::nullopt);
 }
 
 TEST(RunningMonitorTest, AnOwnTimeOutStopsAtTheNearerLimit) {
