@@ -30,8 +30,10 @@ bool near_stack_pointer(const siginfo_t* info, const void* context) {
 
 void on_fault(int signal_number, siginfo_t* info, void* context) {
   if (!near_stack_pointer(info, context)) {
-    // Not ours: returning re-runs the faulting instruction under the default action.
+    // Not ours: returning re-runs a faulting instruction under the default action; a
+    // signal sent by a process (kill, raise) would be lost, so it is sent again.
     ::signal(signal_number, SIG_DFL);
+    if (info->si_code <= 0) ::raise(signal_number);
     return;
   }
   (FixedText() << "\nthread '" << thread_name() << "' ("

@@ -1,6 +1,7 @@
 #include "exec/crash_output.h"
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <iterator>
@@ -13,10 +14,14 @@ namespace {
 constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
 
 struct sigaction g_before_crash[std::size(kCrashSignals)];
+// A process a test forks inherits the handler but holds no report of its own to write.
+pid_t g_run_process = 0;
 
 void on_crash(int signal_number, siginfo_t* info, void*) {
-  wait_for_report_at_signal();
-  stdout_write_held_at_signal();
+  if (::getpid() == g_run_process) {
+    wait_for_report_at_signal();
+    stdout_write_held_at_signal();
+  }
   for (std::size_t i = 0; i < std::size(kCrashSignals); ++i) {
     if (kCrashSignals[i] == signal_number) ::sigaction(signal_number, &g_before_crash[i], nullptr);
   }
@@ -29,6 +34,7 @@ void on_crash(int signal_number, siginfo_t* info, void*) {
 }  // namespace
 
 CrashOutputScope::CrashOutputScope() {
+  g_run_process = ::getpid();
   struct sigaction crash {};
   crash.sa_sigaction = &on_crash;
   // On the signal stack where a thread has one: a stack overflow must still reach the

@@ -24,6 +24,9 @@ std::atomic<pid_t> g_worker_groups[kMaxWorkers];
 struct sigaction g_previous[std::size(kEndingSignals)];
 std::atomic<int> g_reporting{0};
 std::atomic<int> g_pending_signal{0};
+// The process whose run the handlers end. A process a test forks inherits them without
+// the run: there they give the signal the action it had before the run began.
+std::atomic<pid_t> g_run_process{0};
 
 [[noreturn]] void end_everything_and_reraise(int signal_number) {
   for (std::atomic<pid_t>& group : g_worker_groups) {
@@ -45,7 +48,19 @@ std::atomic<int> g_pending_signal{0};
   ::_exit(128 + signal_number);  // not reached: the default action ends the process
 }
 
+void take_previous_action(int signal_number) {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (kEndingSignals[i] == signal_number) ::sigaction(signal_number, &g_previous[i], nullptr);
+  }
+  // Blocked while this handler runs: it arrives under that action once the handler returns.
+  ::raise(signal_number);
+}
+
 void on_ending_signal(int signal_number) {
+  if (::getpid() != g_run_process.load()) {
+    take_previous_action(signal_number);
+    return;
+  }
   // The workers stop at once; the report's current write is let finish.
   for (std::atomic<pid_t>& group : g_worker_groups) {
     const pid_t pid = group.load();
@@ -120,6 +135,7 @@ void end_child_processes() {
 }
 
 ReaperScope::ReaperScope() {
+  g_run_process.store(::getpid());
   ::prctl(PR_SET_CHILD_SUBREAPER, 1);
   struct sigaction ending {};
   ending.sa_handler = &on_ending_signal;

@@ -114,3 +114,24 @@ TEST(StrayTestsTest, PrettyReportLinesAreTheReportsOwn) {
     EXPECT_NE(run.out.find("\ntest result: FAILED. 10 passed; 4 failed;"), std::string::npos) << run.out;
   }
 }
+
+// A child forked by an in-process test inherits the run's handlers of ending and crash
+// signals: it must end by its signal as any program would, at once, and never write the
+// report bytes the run held when it forked.
+TEST(StrayTestsTest, ChildrenOfATestEndByTheirOwnSignalsAndWriteNoReport) {
+  for (const char* threads : {"1", "2"}) {
+    for (int round = 0; round < 3; ++round) {
+      RunOptions options;
+      options.program = kFixtures + "/forking_tests";
+      options.argv = {"forking_tests", "--test-threads", threads, "-Z", "unstable-options", "--force-run-in-process",
+                      "--format", "json"};
+      options.env = {"UNSTABLE_BOOTSTRAP=1", "PATH=/usr/bin:/bin"};
+      options.timeout_seconds = 20;
+      const ProgramRun run = run_program(options);
+      EXPECT_TRUE(run.exited_with(0)) << threads << ": " << run.status << "\n" << run.out << run.err;
+      EXPECT_EQ(occurrences(run.out, "\"event\": \"started\""), 8u) << threads << ":\n" << run.out;
+      EXPECT_EQ(occurrences(run.out, "\"type\": \"suite\", \"event\": \"ok\", \"passed\": 7,"), 1u)
+          << threads << ":\n" << run.out;
+    }
+  }
+}
