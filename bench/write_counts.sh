@@ -3,6 +3,9 @@
 # bench/tests_run.sh builds (run it once first, or set BIN to a directory holding `ours`
 # and, optionally, `gtest`, `doctest`): each command's main process under `strace -c`
 # (workers not followed), output to a pipe, then hyperfine (BENCH_RUNS, default 30).
+# Beside them, what a start costs whatever the load: the main process's page faults
+# (/usr/bin/time %R, median of 5) and, for the listings and one-test starts, its
+# instructions (callgrind; BENCH_CALLGRIND=0 leaves them out).
 #
 #   bench/write_counts.sh
 set -euo pipefail
@@ -31,7 +34,7 @@ commands=(
                                     "doctest one test|$bin/doctest --test-case=group_0::test_0")
 
 printf 'load before: %s\n\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '| command | write calls | median ms |\n|---|---:|---:|\n'
+printf '| command | write calls | page faults | instructions | median ms |\n|---|---:|---:|---:|---:|\n'
 for entry in "${commands[@]}"; do
   name=${entry%%|*}
   command=${entry#*|}
@@ -39,9 +42,24 @@ for entry in "${commands[@]}"; do
   "${clean[@]}" strace -c -e trace=write -o "$work/strace" $command | cat >/dev/null
   writes=$(awk '$NF == "write" { print $4 }' "$work/strace")
   # shellcheck disable=SC2086
+  faults=$(for _ in 1 2 3 4 5; do
+    "${clean[@]}" /usr/bin/time -f %R -o "$work/faults" $command >/dev/null 2>&1 || true
+    tail -1 "$work/faults"
+  done | sort -n | sed -n 3p)
+  instructions=""
+  case $name in
+    *list* | *--exact* | *"one test"*)
+      if [ "${BENCH_CALLGRIND:-1}" != 0 ]; then
+        # shellcheck disable=SC2086
+        instructions=$("${clean[@]}" valgrind --tool=callgrind --callgrind-out-file=/dev/null $command 2>&1 \
+          >/dev/null | awk '/Collected/ { print $4; exit }')
+      fi
+      ;;
+  esac
+  # shellcheck disable=SC2086
   hyperfine -N --style none --output=pipe -w 3 -r "$runs" --export-json "$work/t.json" \
     "${clean[*]} $command" >/dev/null 2>&1
   median=$(python3 -c 'import json,sys; print("%.2f" % (json.load(open(sys.argv[1]))["results"][0]["median"]*1000))' "$work/t.json")
-  printf '| %s | %s | %s |\n' "$name" "${writes:-0}" "$median"
+  printf '| %s | %s | %s | %s | %s |\n' "$name" "${writes:-0}" "$faults" "$instructions" "$median"
 done
 printf '\nload after: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"

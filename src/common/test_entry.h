@@ -19,15 +19,16 @@ struct TestEntry {
   std::string_view name = {};
   std::string_view file = {};  // where it was defined, for messages
   std::uint32_t line = 0;
+  // The small fields sit together: a program of 10,000 tests holds 10,000 of these.
   bool ignored = false;  // skipped unless --ignored or --include-ignored
-  std::string_view ignore_reason = {};
   bool should_panic = false;  // passes only when its code fails
-  std::string_view expected_panic = {};  // text the failure must contain; empty: any failure
-  bool benchmark = false;
   TestKind kind = TestKind::Unit;
-  std::uint32_t timeout_ms = 0;  // 0: no time-out of its own
   // A death test passes only when its process ends this way.
   enum class Death : std::uint8_t { None, Exit, Signal } death = Death::None;
+  std::string_view ignore_reason = {};
+  std::string_view expected_panic = {};  // text the failure must contain; empty: any failure
+  bool benchmark = false;
+  std::uint32_t timeout_ms = 0;  // 0: no time-out of its own
   int death_value = 0;  // the exit status or the signal number
   std::uint32_t retries = 0;  // attempts after a failed one, for a flaky test
   std::string_view tags = {};  // words separated by spaces or commas

@@ -5,6 +5,7 @@
 #include <runner/parameterised.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <numeric>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "common/fatal.h"
 #include "common/type_name.h"
+#include "entry/name_order.h"
 
 using runner::detail::CaseTestDescriptor;
 using runner::detail::TestDescriptor;
@@ -158,18 +160,12 @@ std::vector<TestEntry> read_registry() {
   const TestDescriptor* end = __stop_runner_tests;
   const std::size_t count = begin == nullptr ? 0 : static_cast<std::size_t>(end - begin);
   // Sorted by index, so that each entry is moved once.
-  std::vector<std::size_t> order(count);
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto name = [&](std::size_t i) { return std::string_view(begin[i].name, begin[i].name_size); };
-  // Twins are told apart by where they were defined, whatever order the sections had.
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (const int names = name(a).compare(name(b)); names != 0) return names < 0;
-    const int files = std::string_view(begin[a].file).compare(begin[b].file);
-    return files != 0 ? files < 0 : begin[a].line < begin[b].line;
-  });
+  std::vector<std::uint32_t> order(count);
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  sort_by_name(order, begin);
   std::vector<TestEntry> entries;
   entries.reserve(count);
-  for (const std::size_t i : order) entries.push_back(entry_for(begin[i]));
+  for (const std::uint32_t i : order) entries.push_back(entry_for(begin[i]));
   // Each case of a parameterised or typed test is a test like any other from here on.
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;

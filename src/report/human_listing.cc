@@ -8,7 +8,12 @@ HumanListing::HumanListing(ReportSink sink, bool with_counts)
     : sink_(std::move(sink)), with_counts_(with_counts) {}
 
 IoResult<> HumanListing::list_entry(const TestEntry& entry, std::string_view kind) {
-  sink_.write_piece(listing_line(entry, kind) + "\n");
+  // A listing holds standard output whole, so a line is not flushed on its own, and one
+  // buffer serves every line: 10,000 names cost no allocation each.
+  line_.clear();
+  append_listing_line(line_, entry, kind);
+  line_ += '\n';
+  sink_.write(line_);
   return sink_.status();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "report/report_writer.h"
 #include "term/report_sink.h"
 
@@ -14,4 +16,5 @@ class HumanListing final : public ListingWriter {
  private:
   ReportSink sink_;
   bool with_counts_;
+  std::string line_;
 };

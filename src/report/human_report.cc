@@ -217,10 +217,13 @@ std::string counted(std::uint64_t count, std::string_view noun) {
   return text;
 }
 
+void append_listing_line(std::string& line, const TestEntry& entry, std::string_view kind) {
+  line.append(entry.name).append(": ").append(kind);
+}
+
 std::string listing_line(const TestEntry& entry, std::string_view kind) {
-  std::string line(entry.name);
-  line += ": ";
-  line += kind;
+  std::string line;
+  append_listing_line(line, entry, kind);
   return line;
 }
 

@@ -53,6 +53,7 @@ std::string seconds_two_decimals(const Elapsed& elapsed);
 
 // "name: test", one listed entry as people and the log file see it.
 std::string listing_line(const TestEntry& entry, std::string_view kind);
+void append_listing_line(std::string& line, const TestEntry& entry, std::string_view kind);
 
 // "ok name", one finished test as the log file records it.
 std::string log_line(const TestResult& result);
