@@ -18,8 +18,6 @@
 // A name is any text; by convention a path of "::"-separated segments. Link the
 // `runner::main` library for a ready-made main, or call runner::main from your own.
 
-#include <string_view>
-
 #include <runner/bench.h>
 #include <runner/check.h>
 #include <runner/detail/registration.h>
@@ -69,7 +67,7 @@ inline constexpr Mark integration{Mark::Kind::Integration, nullptr};
 
 // Adds `text` to the running test's output: captured with it, or written straight to
 // standard output under --no-capture or outside a test. Safe from any thread.
-void print(std::string_view text);
+void print(detail::TextRef text);
 
 // Runs the program's tests under the harness's command line; returns the exit status.
 int main(int argc, char** argv);
