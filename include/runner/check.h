@@ -24,8 +24,7 @@
 
 #include <cstddef>
 #include <exception>
-#include <string>
-#include <string_view>
+#include <iosfwd>
 #include <type_traits>
 #include <utility>
 
@@ -87,7 +86,7 @@ struct Equal {
   template <typename A, std::size_t N, typename B, std::size_t M>
   static bool arrays_equal(const A (&l)[N], const B (&r)[M]) {
     if constexpr (char_like<A> && char_like<B>) {
-      return array_text(l) == array_text(r);
+      return same_text(array_text(l), array_text(r));
     } else {
       if (N != M) return false;
       for (std::size_t i = 0; i < N; ++i) {
@@ -149,7 +148,11 @@ struct Comparison {
   const L& left;
   const R& right;
   bool passed() const { return Op::apply(left, right); }
-  std::string values() const { return describe(left) + Op::text + describe(right); }
+  void values(Text& out) const {
+    write_value(out, left);
+    out += Op::text;
+    write_value(out, right);
+  }
 };
 
 template <typename T>
@@ -157,7 +160,7 @@ struct Operand {
   const T& value;
 
   bool passed() const { return static_cast<bool>(value); }
-  std::string values() const { return describe(value); }
+  void values(Text& out) const { write_value(out, value); }
 
   template <typename R> Comparison<T, R, Equal> operator==(const R& r) const { return {value, r}; }
   template <typename R> Comparison<T, R, NotEqual> operator!=(const R& r) const { return {value, r}; }
@@ -182,14 +185,13 @@ struct Decomposer {
 };
 
 // Records a failed check in the running test, which goes on.
-void check_failed(const char* file, unsigned line, std::string_view macro, std::string_view expression,
-                  std::string_view detail);
+void check_failed(const char* file, unsigned line, TextRef macro, TextRef expression, TextRef detail);
 // Records a failed requirement in the running test and ends it.
-[[noreturn]] void require_failed(const char* file, unsigned line, std::string_view macro,
-                                 std::string_view expression, std::string_view detail);
+[[noreturn]] void require_failed(const char* file, unsigned line, TextRef macro, TextRef expression,
+                                 TextRef detail);
 
-inline void failed(bool end_test, const char* file, unsigned line, std::string_view macro,
-                   std::string_view expression, std::string_view detail) {
+inline void failed(bool end_test, const char* file, unsigned line, TextRef macro, TextRef expression,
+                   TextRef detail) {
   if (end_test) require_failed(file, line, macro, expression, detail);
   check_failed(file, line, macro, expression, detail);
 }
@@ -197,9 +199,9 @@ inline void failed(bool end_test, const char* file, unsigned line, std::string_v
 // Ends the running test as ignored, with `reason`; from a thread the test started,
 // ends that thread, and the test is ignored once it ends. A failure recorded before
 // still fails the test.
-[[noreturn]] void skip_test(const char* file, unsigned line, std::string_view reason = {});
+[[noreturn]] void skip_test(const char* file, unsigned line, TextRef reason = {});
 
-// "std::runtime_error: what" for the exception being handled.
+// "std::runtime_error: what" for the exception being handled, where <string> is included.
 std::string current_exception_text();
 // Inside a catch-all: throws the exception being handled again when it is a failed
 // REQUIRE's way out of its test, which no check may stop.
@@ -208,15 +210,20 @@ void pass_on_test_end();
 // What a check found: whether it held, and what its failure says.
 struct [[nodiscard]] Outcome {
   bool passed;
-  std::string detail;
+  Text detail;
   explicit operator bool() const { return passed; }
 };
 
 template <typename Result>
 Outcome evaluate(const Result& result) {
   if (result.passed()) return {true, {}};
-  return {false, "values: " + result.values()};
+  Outcome outcome{false, "values: "};
+  result.values(outcome.detail);
+  return outcome;
 }
+
+// A failure that names the exception being handled.
+Outcome threw_instead();
 
 template <typename Run>
 Outcome throws(Run&& run) {
@@ -237,7 +244,7 @@ Outcome throws_as(Run&& run) {
     return {true, {}};
   } catch (...) {
     pass_on_test_end();
-    return {false, "threw " + current_exception_text()};
+    return threw_instead();
   }
   return {false, "no exception was thrown"};
 }
@@ -248,7 +255,7 @@ Outcome nothrow(Run&& run) {
     run();
   } catch (...) {
     pass_on_test_end();
-    return {false, "threw " + current_exception_text()};
+    return threw_instead();
   }
   return {true, {}};
 }
@@ -256,38 +263,46 @@ Outcome nothrow(Run&& run) {
 // `expected` is a text what() must equal, or a matcher (<runner/matchers.h>) of it.
 template <typename Run, typename Expected>
 Outcome throws_with(Run&& run, const Expected& expected) {
-  std::string what;
+  Text what;
   try {
     run();
     return {false, "no exception was thrown"};
   } catch (const std::exception& error) {
-    what = error.what();
+    what += error.what();
   } catch (...) {
     pass_on_test_end();
-    return {false, "threw " + current_exception_text()};
+    return threw_instead();
   }
-  if constexpr (std::is_convertible_v<const Expected&, std::string_view>) {
-    if (what == std::string_view(expected)) return {true, {}};
-    return {false, "what(): " + describe(what) + "\n  expected: equals " + describe(std::string_view(expected))};
+  Outcome outcome{false, "what(): "};
+  if constexpr (std::is_convertible_v<const Expected&, TextRef>) {
+    if (same_text(what, expected)) return {true, {}};
+    write_quoted(outcome.detail, what);
+    outcome.detail += "\n  expected: equals ";
+    write_quoted(outcome.detail, expected);
   } else {
-    if (expected.match(what)) return {true, {}};
-    return {false, "what(): " + describe(what) + "\n  expected: " + expected.describe()};
+    // Matchers, which come with <string>, take what() as a std::string.
+    const typename string_for<Expected>::type text(what.data(), what.size());
+    if (expected.match(text)) return {true, {}};
+    write_quoted(outcome.detail, what);
+    outcome.detail += "\n  expected: ";
+    outcome.detail += expected.describe();
   }
+  return outcome;
 }
 
 // What `<<` adds to a check; shown when the check fails. Text goes in as it is, other
 // values as failures show them.
 struct Message {
-  std::string text;
+  Text text;
 
   template <typename T>
   Message& operator<<(const T& value) {
-    if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-      text += std::string_view(value);
+    if constexpr (std::is_convertible_v<const T&, TextRef>) {
+      text += TextRef(value);
     } else if constexpr (std::is_same_v<T, char>) {
       text += value;
     } else {
-      text += describe(value);
+      write_value(text, value);
     }
     return *this;
   }
@@ -299,13 +314,15 @@ struct Report {
   const Outcome& outcome;
   const char* file;
   unsigned line;
-  std::string_view macro;
-  std::string_view expression;
+  const char* macro;
+  const char* expression;
   bool end_test;
 
   void operator=(const Message& message) const {
-    std::string detail = outcome.detail;
-    if (!message.text.empty()) detail += (detail.empty() ? "message: " : "\n  message: ") + message.text;
+    if (message.text.empty()) return failed(end_test, file, line, macro, expression, outcome.detail);
+    Text detail = outcome.detail;
+    detail += detail.empty() ? "message: " : "\n  message: ";
+    detail += message.text;
     failed(end_test, file, line, macro, expression, detail);
   }
 };
@@ -382,7 +399,7 @@ struct Report {
 
 // Ends the test as ignored, with the reason the reports show: SKIP("needs IPv6").
 // With no reason the view is empty; C++17 has no __VA_OPT__ to leave the argument out.
-#define RUNNER_SKIP(...) ::runner::detail::skip_test(__FILE__, __LINE__, ::std::string_view{__VA_ARGS__})
+#define RUNNER_SKIP(...) ::runner::detail::skip_test(__FILE__, __LINE__, ::runner::detail::TextRef{__VA_ARGS__})
 
 #ifndef RUNNER_NO_SHORT_MACROS
 #define CHECK(...) RUNNER_CHECK(__VA_ARGS__)

@@ -71,7 +71,7 @@ class ScopedMessage final : public ContextEntry {
       out += std::to_string(line_);
       out += ": ";
     }
-    out += message.text;
+    out.append(message.text.data(), message.text.size());
     out += '\n';
   }
 

@@ -11,9 +11,10 @@
 //   2                                                  an enumeration without operator<<
 //
 // Anything else goes through operator<< when the type has one, and shows as {?} when it
-// has none. This header does not include <ostream> (it costs every test file time): a
-// type written only through a conversion to a number or a pointer is streamed where the
-// file includes <ostream>, and shows as {?} where it does not. Ranges show their first
+// has none. This header includes neither <ostream> nor <string> (they cost every test
+// file time): a type written only through a conversion to a number or a pointer is
+// streamed where the file includes <ostream>, and shows as {?} where it does not; calling
+// describe, which returns a std::string, needs <string>. Ranges show their first
 // 32 elements. Another way to show a type, even a library's, without an operator<< in its
 // namespace: specialise runner::Show.
 //
@@ -28,10 +29,10 @@
 
 #include <cstddef>
 #include <iosfwd>
-#include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
+
+#include <runner/detail/text.h>
 
 namespace runner {
 
@@ -41,22 +42,7 @@ struct Show {
   using runner_unspecialised = void;
 };
 
-template <typename T>
-std::string describe(const T& value);
-
 namespace detail {
-
-// Writes `object` through `print` into a string.
-std::string stream_to_string(void (*print)(std::ostream&, const void*), const void* object);
-std::string quote_text(std::string_view text);
-std::string quote_char(char c);
-// The shortest text that reads back as the same value: 0.1 and 0.30000000000000004.
-std::string show_floating(double value);
-std::string show_floating(float value);
-std::string show_floating(long double value);
-std::string show_address(const volatile void* address);
-// "15ms", "2.5s", "3[1/50]s": a count and the unit its period names.
-std::string show_duration(std::string count, long long num, long long den);
 
 template <typename T, typename = void>
 struct custom_show : std::true_type {};
@@ -69,11 +55,19 @@ template <typename T>
 struct streamable<T, std::void_t<decltype(std::declval<std::ostream&>() << std::declval<const T&>())>>
     : std::true_type {};
 
+// What a range-for loop takes: begin and end as members, or found next to the type.
 template <typename T, typename = void>
-struct range : std::false_type {};
+struct member_range : std::false_type {};
 template <typename T>
-struct range<T, std::void_t<decltype(std::begin(std::declval<const T&>())), decltype(std::end(std::declval<const T&>()))>>
+struct member_range<T, std::void_t<decltype(std::declval<const T&>().begin()), decltype(std::declval<const T&>().end())>>
     : std::true_type {};
+template <typename T, typename = void>
+struct free_range : std::false_type {};
+template <typename T>
+struct free_range<T, std::void_t<decltype(begin(std::declval<const T&>())), decltype(end(std::declval<const T&>()))>>
+    : std::true_type {};
+template <typename T>
+struct range : std::bool_constant<member_range<T>::value || free_range<T>::value> {};
 
 // Maps and multimaps, ordered or not: each element a key and its value.
 template <typename T, typename = void>
@@ -115,22 +109,29 @@ template <typename T>
 struct variant_like<T, std::void_t<decltype(std::declval<const T&>().index()),
                                    decltype(std::declval<const T&>().valueless_by_exception())>> : std::true_type {};
 
-// "std::nullopt_t" for std::nullopt_t, from the compiler's name of the function.
-template <typename T>
-constexpr std::string_view type_name() {
-  constexpr std::string_view function = __PRETTY_FUNCTION__;
-  constexpr std::string_view key = "T = ";
-  constexpr std::size_t start = function.find(key) + key.size();
-  return function.substr(start, function.find_first_of(";]", start) - start);
-}
-
 // Whether T is the standard library's type of this name (std::nullopt_t, or
-// std::__1::nullopt_t where the library keeps an inline namespace).
+// std::__1::nullopt_t where the library keeps an inline namespace), read from the
+// compiler's name of the function: "... [with T = std::nullopt_t]".
 template <typename T>
-constexpr bool std_type_named(std::string_view name) {
-  const std::string_view full = type_name<T>();
-  return full.substr(0, 5) == "std::" && full.size() >= name.size() + 2 &&
-         full.substr(full.size() - name.size()) == name && full.substr(full.size() - name.size() - 2, 2) == "::";
+constexpr bool std_type_named(const char* name) {
+  const char* function = __PRETTY_FUNCTION__;
+  std::size_t start = 0;
+  while (!(function[start] == 'T' && function[start + 1] == ' ' && function[start + 2] == '=' &&
+           function[start + 3] == ' ')) {
+    ++start;
+  }
+  start += 4;
+  std::size_t end = start;
+  while (function[end] != ';' && function[end] != ']' && function[end] != '\0') ++end;
+  const std::size_t length = __builtin_strlen(name);
+  if (end - start < 5 || end - start < length + 2) return false;
+  for (std::size_t i = 0; i < 5; ++i) {
+    if (function[start + i] != "std::"[i]) return false;
+  }
+  for (std::size_t i = 0; i < length; ++i) {
+    if (function[end - length + i] != name[i]) return false;
+  }
+  return function[end - length - 1] == ':' && function[end - length - 2] == ':';
 }
 
 template <typename C>
@@ -138,10 +139,10 @@ constexpr bool char_like = std::is_same_v<std::remove_cv_t<C>, char>;
 
 // A character array's text: up to its first NUL, never past its end.
 template <typename C, std::size_t N>
-std::string_view array_text(const C (&text)[N]) {
+TextRef array_text(const C (&text)[N]) {
   std::size_t size = 0;
   while (size < N && text[size] != '\0') ++size;
-  return std::string_view(text, size);
+  return TextRef(text, size);
 }
 
 template <typename T, typename = void>
@@ -150,115 +151,145 @@ template <typename T>
 struct dereferenceable<T, std::void_t<decltype(*std::declval<const T&>())>> : std::true_type {};
 
 template <typename T>
-std::string describe_elements(const T& range) {
-  std::string text = "{ ";
+void write_value(Text& out, const T& value);
+
+template <typename T>
+void write_elements(Text& out, const T& range) {
   std::size_t shown = 0;
   for (const auto& element : range) {
     if (shown == 32) {
-      text += "..., ";
+      out += ", ...";
       break;
     }
+    out += shown == 0 ? "{ " : ", ";
     if constexpr (map_like<T>::value) {
-      text += describe(element.first);
-      text += ": ";
-      text += describe(element.second);
+      write_value(out, element.first);
+      out += ": ";
+      write_value(out, element.second);
     } else {
-      text += describe(element);
+      write_value(out, element);
     }
-    text += ", ";
     ++shown;
   }
-  if (shown == 0) return "{ }";
-  text.resize(text.size() - 2);
-  return text + " }";
+  out += shown == 0 ? "{ }" : " }";
 }
 
 template <typename T, std::size_t... I>
-std::string describe_tuple(const T& value, std::index_sequence<I...>) {
+void write_tuple(Text& out, const T& value, std::index_sequence<I...>) {
   using std::get;
-  std::string text = "(";
-  ((text += (I == 0 ? "" : ", ") + describe(get<I>(value))), ...);
-  return text + ")";
+  out += '(';
+  ((out += (I == 0 ? "" : ", "), write_value(out, get<I>(value))), ...);
+  out += ')';
 }
 
-}  // namespace detail
-
 template <typename T>
-std::string describe(const T& value) {
+void write_value(Text& out, const T& value) {
   using U = std::remove_cv_t<T>;
   if constexpr (std::is_volatile_v<T>) {
     // A copy reads the object once, and shows as its type without the qualifier.
     if constexpr (std::is_scalar_v<U>) {
-      return describe(static_cast<U>(value));
+      write_value(out, static_cast<U>(value));
     } else {
-      return "{?}";
+      out += "{?}";
     }
-  } else if constexpr (detail::custom_show<U>::value) {
-    return Show<U>::text(value);
+  } else if constexpr (custom_show<U>::value) {
+    out += TextRef(Show<U>::text(value));
   } else if constexpr (std::is_same_v<U, bool>) {
-    return value ? "true" : "false";
+    out += value ? "true" : "false";
   } else if constexpr (std::is_same_v<U, std::nullptr_t>) {
-    return "nullptr";
+    out += "nullptr";
   } else if constexpr (std::is_same_v<U, char>) {
-    return detail::quote_char(value);
-  } else if constexpr (std::is_same_v<U, signed char> || std::is_same_v<U, unsigned char>) {
-    return std::to_string(static_cast<int>(value));
-  } else if constexpr (std::is_integral_v<U> && !detail::streamable<U>::value) {
-    // wchar_t, char16_t, char32_t, which standard streams refuse: their code.
-    return std::to_string(+value);
-  } else if constexpr (std::is_floating_point_v<U>) {
-    return detail::show_floating(value);
-  } else if constexpr (std::is_array_v<U> && detail::char_like<std::remove_extent_t<U>>) {
-    return detail::quote_text(detail::array_text(value));
-  } else if constexpr (std::is_pointer_v<U> && detail::char_like<std::remove_pointer_t<U>>) {
-    if (value == nullptr) return "nullptr";
-    return detail::quote_text(std::string_view(value));
-  } else if constexpr (std::is_convertible_v<const U&, std::string_view>) {
-    return detail::quote_text(std::string_view(value));
-  } else if constexpr (std::is_pointer_v<U> || std::is_member_pointer_v<U>) {
-    if (value == nullptr) return "nullptr";
-    if constexpr (std::is_member_pointer_v<U>) {
-      return "a member pointer";
-    } else if constexpr (std::is_function_v<std::remove_pointer_t<U>>) {
-      return detail::show_address(reinterpret_cast<const void*>(value));
+    write_quoted(out, value);
+  } else if constexpr (std::is_integral_v<U>) {
+    // Other character types show their code, as standard streams cannot write them all.
+    if constexpr (std::is_signed_v<decltype(+value)>) {
+      write_signed(out, +value);
     } else {
-      return detail::show_address(value);
+      write_unsigned(out, +value);
     }
-  } else if constexpr (std::is_enum_v<U> && !detail::streamable<U>::value) {
-    return describe(static_cast<std::underlying_type_t<U>>(value));
-  } else if constexpr (std::is_class_v<U> && detail::std_type_named<U>("nullopt_t")) {
-    return "nullopt";
-  } else if constexpr (std::is_class_v<U> && detail::std_type_named<U>("monostate")) {
-    return "monostate";
-  } else if constexpr (detail::optional_like<U>::value) {
-    return value.has_value() ? describe(*value) : "nullopt";
-  } else if constexpr (detail::variant_like<U>::value) {
-    if (value.valueless_by_exception()) return "valueless";
-    // Found by argument-dependent lookup: std::visit for std::variant.
-    return visit([](const auto& alternative) { return describe(alternative); }, value);
-  } else if constexpr (detail::duration_like<U>::value) {
-    return detail::show_duration(describe(value.count()), static_cast<long long>(U::period::num),
-                                 static_cast<long long>(U::period::den));
-  } else if constexpr (detail::smart_pointer<U>::value) {
-    if (value.get() == nullptr) return "nullptr";
-    // Arrays (unique_ptr<T[]>) have no operator*, and show only where they start.
-    if constexpr (detail::dereferenceable<U>::value) {
-      return detail::show_address(value.get()) + " -> " + describe(*value);
+  } else if constexpr (std::is_floating_point_v<U>) {
+    write_floating(out, value);
+  } else if constexpr (std::is_array_v<U> && char_like<std::remove_extent_t<U>>) {
+    write_quoted(out, array_text(value));
+  } else if constexpr (std::is_pointer_v<U> && char_like<std::remove_pointer_t<U>>) {
+    if (value == nullptr) {
+      out += "nullptr";
     } else {
-      return detail::show_address(value.get());
+      write_quoted(out, TextRef(value));
+    }
+  } else if constexpr (char_sequence<U>::value) {
+    write_quoted(out, TextRef(value));
+  } else if constexpr (std::is_pointer_v<U> || std::is_member_pointer_v<U>) {
+    if (value == nullptr) {
+      out += "nullptr";
+    } else if constexpr (std::is_member_pointer_v<U>) {
+      out += "a member pointer";
+    } else if constexpr (std::is_function_v<std::remove_pointer_t<U>>) {
+      write_address(out, reinterpret_cast<const void*>(value));
+    } else {
+      write_address(out, value);
+    }
+  } else if constexpr (std::is_enum_v<U> && !streamable<U>::value) {
+    write_value(out, static_cast<std::underlying_type_t<U>>(value));
+  } else if constexpr (std::is_class_v<U> && std_type_named<U>("nullopt_t")) {
+    out += "nullopt";
+  } else if constexpr (std::is_class_v<U> && std_type_named<U>("monostate")) {
+    out += "monostate";
+  } else if constexpr (optional_like<U>::value) {
+    if (value.has_value()) {
+      write_value(out, *value);
+    } else {
+      out += "nullopt";
+    }
+  } else if constexpr (variant_like<U>::value) {
+    if (value.valueless_by_exception()) {
+      out += "valueless";
+    } else {
+      // Found by argument-dependent lookup: std::visit for std::variant.
+      visit([&out](const auto& alternative) { write_value(out, alternative); }, value);
+    }
+  } else if constexpr (duration_like<U>::value) {
+    write_value(out, value.count());
+    write_duration_unit(out, static_cast<long long>(U::period::num), static_cast<long long>(U::period::den));
+  } else if constexpr (smart_pointer<U>::value) {
+    if (value.get() == nullptr) {
+      out += "nullptr";
+    } else {
+      write_address(out, value.get());
+      // Arrays (unique_ptr<T[]>) have no operator*, and show only where they start.
+      if constexpr (dereferenceable<U>::value) {
+        out += " -> ";
+        write_value(out, *value);
+      }
     }
   } else if constexpr (std::is_array_v<U>) {
-    return detail::describe_elements(value);
-  } else if constexpr (detail::streamable<U>::value) {
-    return detail::stream_to_string(
-        [](std::ostream& out, const void* object) { out << *static_cast<const U*>(object); }, &value);
-  } else if constexpr (detail::range<U>::value) {
-    return detail::describe_elements(value);
-  } else if constexpr (detail::tuple_like<U>::value) {
-    return detail::describe_tuple(value, std::make_index_sequence<std::tuple_size<U>::value>{});
+    write_elements(out, value);
+  } else if constexpr (streamable<U>::value) {
+    write_streamed(out, [](std::ostream& stream, const void* object) { stream << *static_cast<const U*>(object); },
+                   &value);
+  } else if constexpr (range<U>::value) {
+    write_elements(out, value);
+  } else if constexpr (tuple_like<U>::value) {
+    write_tuple(out, value, std::make_index_sequence<std::tuple_size<U>::value>{});
   } else {
-    return "{?}";
+    out += "{?}";
   }
+}
+
+// std::string, named where it is declared but not defined, until describe is called.
+template <typename T>
+struct string_for {
+  using type = std::string;
+};
+
+}  // namespace detail
+
+// The text a failed check shows for `value`. Needs <string> where it is called.
+template <typename T>
+typename detail::string_for<T>::type describe(const T& value) {
+  detail::Text text;
+  detail::write_value(text, value);
+  return typename detail::string_for<T>::type(text.data(), text.size());
 }
 
 }  // namespace runner

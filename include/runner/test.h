@@ -18,8 +18,6 @@
 // A name is any text; by convention a path of "::"-separated segments. Link the
 // `runner::main` library for a ready-made main, or call runner::main from your own.
 
-#include <string_view>
-
 #include <runner/bench.h>
 #include <runner/check.h>
 #include <runner/detail/registration.h>
@@ -30,12 +28,14 @@ inline namespace marks {
 
 struct IgnoreMark {
   constexpr operator Mark() const { return {Mark::Kind::Ignore, nullptr}; }
+  constexpr Mark operator()(detail::MarkTag) const { return *this; }
   // With the reason the reports show.
   constexpr Mark operator()(const char* reason) const { return {Mark::Kind::Ignore, reason}; }
 };
 
 struct ShouldPanicMark {
   constexpr operator Mark() const { return {Mark::Kind::ShouldPanic, nullptr}; }
+  constexpr Mark operator()(detail::MarkTag) const { return *this; }
   // With a text that the failure's message must contain.
   constexpr Mark operator()(const char* expected) const { return {Mark::Kind::ShouldPanic, expected}; }
 };
@@ -69,7 +69,7 @@ inline constexpr Mark integration{Mark::Kind::Integration, nullptr};
 
 // Adds `text` to the running test's output: captured with it, or written straight to
 // standard output under --no-capture or outside a test. Safe from any thread.
-void print(std::string_view text);
+void print(detail::TextRef text);
 
 // Runs the program's tests under the harness's command line; returns the exit status.
 int main(int argc, char** argv);
@@ -89,28 +89,35 @@ int main(int argc, char** argv);
   }()
 
 // The name is only spelled out, and read as a literal once it is known to be one, so that
-// GoogleTest's TEST(Suite, Name) fails the check alone rather than with a page of errors.
+// GoogleTest's TEST(Suite, Name) fails the check alone rather than with a page of errors:
+// the literal and the first mark are applied to a tag in a generic lambda, a call whose
+// names are looked up only when the lambda is called, which it is only for a literal.
 #define RUNNER_DETAIL_STRING(x) #x
 #define RUNNER_DETAIL_SPELLING(x) RUNNER_DETAIL_STRING(x)
+#define RUNNER_DETAIL_QUOTED(name) ::runner::detail::quoted_name(RUNNER_DETAIL_SPELLING(name))
 #define RUNNER_DETAIL_NAME_CHECK(name)                                                                     \
-  static_assert(::runner::detail::quoted_name(RUNNER_DETAIL_SPELLING(name)),                             \
+  static_assert(RUNNER_DETAIL_QUOTED(name),                                                              \
                 "a test's name is a string in quotes: TEST(\"suite::name\"); TEST(Suite, Name) is "         \
                 "GoogleTest's form, which needs the GoogleTest layer: link runner::gtest and include <gtest/gtest.h>")
-#define RUNNER_DETAIL_TEST_MARKS(name, ...)                     \
-  [] {                                                          \
-    using namespace ::runner::marks;                            \
-    return ::runner::detail::marks_before_end(__VA_ARGS__);     \
-  }()
+#define RUNNER_DETAIL_TEST_MARKS(name, first, ...)                                                     \
+  ::runner::detail::when_quoted<RUNNER_DETAIL_QUOTED(name), ::runner::detail::Marks>(                 \
+      [](auto runner_tag_) {                                                                          \
+        using namespace ::runner::marks;                                                              \
+        return ::runner::detail::marks_before_end(first(runner_tag_), __VA_ARGS__);                   \
+      })
 
 #define RUNNER_DETAIL_TEST(id, ...)                                                                    \
   RUNNER_DETAIL_NAME_CHECK(RUNNER_DETAIL_FIRST(__VA_ARGS__, _));                                       \
   static void id();                                                                                    \
   static constexpr ::runner::detail::TestName RUNNER_DETAIL_CAT(id, _name) =                           \
-      RUNNER_DETAIL_CAT(RUNNER_DETAIL_FIRST(__VA_ARGS__, _), _runner_test_name);                        \
+      ::runner::detail::when_quoted<RUNNER_DETAIL_QUOTED(RUNNER_DETAIL_FIRST(__VA_ARGS__, _)),             \
+                                    ::runner::detail::TestName>([](auto runner_tag_) {                     \
+        return RUNNER_DETAIL_CAT(RUNNER_DETAIL_FIRST(__VA_ARGS__, _), _runner_test_name)(runner_tag_);      \
+      });                                                                                              \
   RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                       \
       RUNNER_DETAIL_CAT(id, _name).text, RUNNER_DETAIL_CAT(id, _name).size, __LINE__, __FILE__, &id,  \
       nullptr,                                                                                         \
-      RUNNER_DETAIL_TEST_MARKS(__VA_ARGS__, ::runner::detail::EndOfMarks{})};                          \
+      RUNNER_DETAIL_TEST_MARKS(__VA_ARGS__, ::runner::detail::EndOfMarks{}, ::runner::detail::EndOfMarks{})}; \
   static void id()
 
 // The bencher's name stands in the marks' list; a local of that name lets it be skipped.

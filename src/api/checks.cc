@@ -4,6 +4,8 @@
 #include <runner/test.h>
 
 #include <exception>
+#include <string>
+#include <string_view>
 
 #include "api/context.h"
 #include "common/standard_output.h"
@@ -13,6 +15,8 @@
 
 namespace runner::detail {
 namespace {
+
+std::string_view view(TextRef text) { return std::string_view(text.data, text.size); }
 
 std::string failure_report(const char* file, unsigned line, std::string_view macro,
                            std::string_view expression, std::string_view detail) {
@@ -63,23 +67,21 @@ std::string located_report(std::string_view message, const char* file, unsigned 
 
 }  // namespace
 
-void check_failed(const char* file, unsigned line, std::string_view macro, std::string_view expression,
-                  std::string_view detail) {
-  record(failure_report(file, line, macro, expression, detail));
+void check_failed(const char* file, unsigned line, TextRef macro, TextRef expression, TextRef detail) {
+  record(failure_report(file, line, view(macro), view(expression), view(detail)));
 }
 
-void require_failed(const char* file, unsigned line, std::string_view macro, std::string_view expression,
-                    std::string_view detail) {
-  record(failure_report(file, line, macro, expression, detail));
+void require_failed(const char* file, unsigned line, TextRef macro, TextRef expression, TextRef detail) {
+  record(failure_report(file, line, view(macro), view(expression), view(detail)));
   throw TestAborted{};
 }
 
-void skip_test(const char* file, unsigned line, std::string_view reason) {
+void skip_test(const char* file, unsigned line, TextRef reason) {
   if (TestContext* test = TestContext::current()) {
-    test->skip(reason);
+    test->skip(view(reason));
   } else {
     stderr_write(std::string(file) + ":" + std::to_string(line) + ": SKIP outside any test: " +
-                 std::string(reason) + "\n");
+                 std::string(view(reason)) + "\n");
   }
   // The way out of the test, or of the thread it started, that a failed REQUIRE takes.
   throw TestAborted{};
@@ -93,6 +95,14 @@ std::string current_exception_text() {
   } catch (...) {
     return "an exception of type " + current_exception_type();
   }
+}
+
+void write_current_exception(Text& out) { out += current_exception_text(); }
+
+Outcome threw_instead() {
+  Outcome outcome{false, "threw "};
+  write_current_exception(outcome.detail);
+  return outcome;
 }
 
 void pass_on_test_end() {
@@ -115,10 +125,11 @@ void runner::report_fatal_failure(std::string_view message, const char* file, un
   throw TestAborted{};
 }
 
-void runner::print(std::string_view text) {
+void runner::print(detail::TextRef text) {
+  const std::string_view view(text.data, text.size);
   if (TestContext* test = TestContext::current()) {
-    test->write_output(text);
+    test->write_output(view);
   } else {
-    (void)write_all(1, text);
+    (void)write_all(1, view);
   }
 }

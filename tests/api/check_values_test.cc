@@ -109,7 +109,9 @@ TEST(CheckValuesTest, EachKindOfValueIsShownReadably) {
 // operands are references to temporaries that end with it.
 template <typename Result>
 std::pair<bool, std::string> checked(const Result& result) {
-  return {result.passed(), result.values()};
+  runner::detail::Text values;
+  result.values(values);
+  return {result.passed(), std::string(values.data(), values.size())};
 }
 
 TEST(CheckValuesTest, ComparisonsDecomposeAndCompareIntegersByValue) {

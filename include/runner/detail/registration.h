@@ -13,11 +13,19 @@ namespace runner {
 class Bencher;
 
 // What can be said about a test after its name.
+namespace detail {
+// What TEST applies its first mark to, so that a name there is looked up only once the
+// test's own name is known to be a literal (see RUNNER_DETAIL_TEST in <runner/test.h>).
+struct MarkTag {};
+}  // namespace detail
+
 struct Mark {
   enum class Kind : unsigned char { Ignore, ShouldPanic, Integration, Timeout, ExitsWith, KilledBy, Retry, Tags };
   Kind kind;
   const char* text = nullptr;
   unsigned value = 0;  // milliseconds, an exit status, a signal, a number of attempts
+
+  constexpr Mark operator()(detail::MarkTag) const { return *this; }
 };
 
 namespace detail {
@@ -92,12 +100,25 @@ constexpr Marks marks_after(const First&, M... marks) {
 // even when no mark follows it.
 struct EndOfMarks {
   constexpr operator Mark() const { return {}; }
+  constexpr EndOfMarks operator()(MarkTag) const { return {}; }
 };
 
+// The list ends with two of them: the macro takes the first mark apart from the rest.
 template <typename... M>
 constexpr Marks marks_before_end(M... marks) {
   const Mark list[] = {static_cast<Mark>(marks)...};
-  return Marks(list, sizeof...(M) - 1);
+  return Marks(list, sizeof...(M) - 2);
+}
+
+// Whatever `of` would give, made only when the test's name is a literal: otherwise the
+// name's check fails alone, without errors about what TEST(Suite, Name) names.
+template <bool quoted, typename T, typename Of>
+constexpr T when_quoted(Of of) {
+  if constexpr (quoted) {
+    return of(MarkTag{});
+  } else {
+    return T{};
+  }
 }
 
 // A test's name in quotes is a string literal; anything else is GoogleTest's habit of
@@ -109,8 +130,10 @@ constexpr bool quoted_name(const char* spelling) {
 
 // A test's name and its length, from the literal TEST was given.
 struct TestName {
-  const char* text;
-  std::uint32_t size;
+  const char* text = "";
+  std::uint32_t size = 0;
+
+  constexpr TestName operator()(MarkTag) const { return *this; }
 };
 
 #if defined(__GNUC__) && !defined(__clang__)
