@@ -19,6 +19,7 @@ class JsonListing final : public ListingWriter {
  private:
   ReportSink sink_;
   bool marks_honoured_;
+  std::string line_;  // the line being built, its capacity kept
 };
 
 // A stream of events, one JSON object per line, for tools that follow a run as it goes.
@@ -42,6 +43,7 @@ class JsonWriter final : public ReportWriter {
   bool show_time_;
   bool show_output_;
   bool benchmarks_apart_;
+  std::string line_;  // the line being built, its capacity kept
 };
 
 // `text` as a JSON string literal. Bytes that are not UTF-8 become U+FFFD, so the line
