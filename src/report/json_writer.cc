@@ -67,9 +67,21 @@ class Line {
     return *this;
   }
   // Where the test is defined, so an editor can open it; nothing when that is unknown.
-  Line& place(const TestEntry& test) {
+  // Tests of one file follow each other and share its path: its JSON form is kept in
+  // `file` and made again only for another path.
+  Line& place(const TestEntry& test, JsonFileMember& file) {
     if (test.file.empty()) return *this;
-    return word("file", test.file).number("line", test.line);
+    if (test.file != file.path) {
+      file.path.assign(test.file);
+      file.member.clear();
+      Line member(file.member);
+      member.word("file", test.file);
+      file.member.resize(member.used_);
+    }
+    // Without the line's opening "{ " or ", " that Line puts first.
+    put(used_ == 1 ? " " : ", ");
+    put(std::string_view(file.member).substr(2));
+    return number("line", test.line);
   }
   std::string_view done() {
     put(" }\n");
@@ -82,11 +94,12 @@ class Line {
     put(key);
     put("\": ");
   }
-  void put(std::string_view bytes) {
-    if (used_ + bytes.size() > buffer_.size()) buffer_.resize(std::max(2 * buffer_.size(), used_ + bytes.size()));
+  [[gnu::always_inline]] void put(std::string_view bytes) {
+    if (used_ + bytes.size() > buffer_.size()) grow(bytes.size());
     std::memcpy(buffer_.data() + used_, bytes.data(), bytes.size());
     used_ += bytes.size();
   }
+  [[gnu::noinline]] void grow(std::size_t more) { buffer_.resize(std::max(2 * buffer_.size(), used_ + more)); }
 
   std::string& buffer_;
   std::size_t used_ = 0;
@@ -125,7 +138,7 @@ IoResult<> JsonListing::begin_listing() {
 
 IoResult<> JsonListing::list_entry(const TestEntry& entry, std::string_view kind) {
   Line line(line_);
-  line.word("type", kind).word("event", "discovered").word("name", entry.name).place(entry);
+  line.word("type", kind).word("event", "discovered").word("name", entry.name).place(entry, file_);
   line.member("ignore", entry.ignored && marks_honoured_ ? "true" : "false");
   if (!entry.ignore_reason.empty()) line.word("ignore_message", entry.ignore_reason);
   if (!entry.tags.empty()) line.member("tags", json_words(entry.tags));
@@ -159,13 +172,13 @@ IoResult<> JsonWriter::begin_run(std::uint64_t test_count,
 
 IoResult<> JsonWriter::test_started(const TestEntry& test) {
   const std::string_view type = test.benchmark && benchmarks_apart_ ? "bench" : "test";
-  sink_.write(Line(line_).word("type", type).word("event", "started").word("name", test.name).place(test).done());
+  sink_.write(Line(line_).word("type", type).word("event", "started").word("name", test.name).place(test, file_).done());
   return sink_.status();
 }
 
 IoResult<> JsonWriter::test_timed_out(const TestEntry& test) {
   const std::string_view type = test.benchmark && benchmarks_apart_ ? "bench" : "test";
-  sink_.write(Line(line_).word("type", type).word("event", "timeout").word("name", test.name).place(test).done());
+  sink_.write(Line(line_).word("type", type).word("event", "timeout").word("name", test.name).place(test, file_).done());
   return sink_.status();
 }
 
@@ -175,7 +188,7 @@ IoResult<> JsonWriter::test_result(const TestResult& result) {
   line.word("type", test.benchmark && benchmarks_apart_ ? "bench" : "test")
       .word("event", result_event(result.outcome))
       .word("name", test.name)
-      .place(test);
+      .place(test, file_);
   if (result.bench && result.outcome == TestOutcome::Measured) {
     line.member("median", decimal_text(result.bench->median))
         .member("deviation", decimal_text(result.bench->spread))
