@@ -61,6 +61,12 @@ int code_point_width(std::uint32_t code_point) {
 std::size_t display_width(std::string_view text) {
   std::size_t width = 0;
   while (!text.empty()) {
+    // Printable ASCII, most of any name, takes a column a byte.
+    if (const auto byte = static_cast<unsigned char>(text.front()); byte >= 0x20 && byte < 0x7F) {
+      ++width;
+      text.remove_prefix(1);
+      continue;
+    }
     std::uint32_t code_point = 0;
     const std::size_t length = utf8_sequence(text, code_point);
     if (length == 0) {

@@ -22,7 +22,8 @@ std::string quote_debug(std::string_view text) {
         return true;
     }
   };
-  append_escaped(out, text, escape, append_byte_escape);
+  static constexpr PlainBytes kPlain = printable_ascii_except("\"\\");
+  append_escaped(out, text, kPlain, escape, append_byte_escape);
   out += '"';
   return out;
 }

@@ -12,13 +12,37 @@ std::size_t utf8_sequence(std::string_view text, std::uint32_t& code_point);
 
 bool is_valid_utf8(std::string_view text);
 
-// Appends `text` to `out` one character at a time: `escape(out, code_point)` appends the
-// character's escape and returns true, or returns false to keep its bytes as they are;
-// each byte that does not begin a well-formed sequence goes to `invalid(out, byte)`.
-// Each escaper keeps its own rules; the decoding is this one.
+// The bytes an escaper keeps as they are without looking: printable ASCII less its
+// specials. A table, so that a run of them costs a lookup a byte.
+struct PlainBytes {
+  bool plain[256] = {};
+};
+constexpr PlainBytes printable_ascii_except(std::string_view specials) {
+  PlainBytes bytes;
+  for (int byte = 0x20; byte < 0x7F; ++byte) bytes.plain[byte] = specials.find(static_cast<char>(byte)) == specials.npos;
+  return bytes;
+}
+
+// The length of the start of `text` that is all plain bytes.
+inline std::size_t plain_prefix(std::string_view text, const PlainBytes& bytes) {
+  std::size_t at = 0;
+  while (at < text.size() && bytes.plain[static_cast<std::uint8_t>(text[at])]) ++at;
+  return at;
+}
+
+// Appends `text` to `out`: plain bytes as they are; for every other character
+// `escape(out, code_point)` appends its escape and returns true, or returns false to keep
+// its bytes as they are; each byte that does not begin a well-formed sequence goes to
+// `invalid(out, byte)`. Each escaper keeps its own rules; the decoding is this one.
 template <typename Escape, typename Invalid>
-void append_escaped(std::string& out, std::string_view text, Escape escape, Invalid invalid) {
+void append_escaped(std::string& out, std::string_view text, const PlainBytes& plain, Escape escape,
+                    Invalid invalid) {
+  // Names and paths are mostly plain: they go out in runs, not a character at a time.
   while (!text.empty()) {
+    const std::size_t run = plain_prefix(text, plain);
+    out.append(text.data(), run);
+    text.remove_prefix(run);
+    if (text.empty()) break;
     std::uint32_t code_point = 0;
     const std::size_t length = utf8_sequence(text, code_point);
     if (length == 0) {

@@ -49,11 +49,16 @@ std::vector<WorkerReport> WorkerChannel::read(bool at_end) {
 }
 
 void WorkerChannel::pair(std::vector<WorkerReport>& reports) {
-  while (!results_.empty()) {
-    std::optional<OutputPiece> piece = output_.next();
-    if (!piece) break;
-    if (piece->position != results_.front().position) continue;  // not a test of this worker's
-    reports.push_back({std::move(results_.front()), std::move(piece->output)});
+  while (output_.ready()) {
+    // A separator without its record waits for the record.
+    if (!output_.front().record && results_.empty()) break;
+    OutputPiece piece = *output_.next();
+    if (piece.record) {
+      reports.push_back({std::move(*piece.record), std::move(piece.output)});
+      continue;
+    }
+    if (piece.position != results_.front().position) continue;  // not a test of this worker's
+    reports.push_back({std::move(results_.front()), std::move(piece.output)});
     results_.pop_front();
   }
 }

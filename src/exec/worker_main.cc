@@ -57,8 +57,9 @@ int run_worker(const WorkerSetup& setup) {
     if (setup.fail_fast && result.failed()) plan.stop.store(1);
     // What the test left in the streams' buffers is its output, before the separator.
     flush_standard_streams();
-    if (!write_all(setup.records, encode_record(marker, position, result)) ||
-        !write_all(setup.separators, encode_separator(marker, position))) {
+    const std::optional<std::string> carried = encode_result_separator(marker, position, result);
+    if ((!carried && !write_all(setup.records, encode_record(marker, position, result))) ||
+        !write_all(setup.separators, carried ? *carried : encode_separator(marker, position))) {
       return exit_code(ExitStatus::Failure);
     }
     slot.position_plus_one.store(0);

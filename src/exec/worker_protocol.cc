@@ -89,7 +89,9 @@ bool decode(std::string_view payload, Record& record) {
 
 }  // namespace
 
-std::string encode_record(Marker marker, std::uint64_t position, const TestResult& result) {
+namespace {
+
+std::string result_payload(std::uint64_t position, const TestResult& result) {
   std::string payload;
   put(payload, RecordKind::Result);
   put(payload, position);
@@ -108,7 +110,29 @@ std::string encode_record(Marker marker, std::uint64_t position, const TestResul
     put_text(payload, property.name);
     put_text(payload, property.value);
   }
-  return framed(marker, payload);
+  return payload;
+}
+
+std::string separator_with(Marker marker, std::uint64_t position, std::string_view payload) {
+  std::string separator;
+  separator.reserve(kSeparatorSize + payload.size());
+  separator += as_text(marker);
+  put(separator, position);
+  put(separator, static_cast<std::uint32_t>(payload.size()));
+  separator += payload;
+  return separator;
+}
+
+}  // namespace
+
+std::string encode_record(Marker marker, std::uint64_t position, const TestResult& result) {
+  return framed(marker, result_payload(position, result));
+}
+
+std::optional<std::string> encode_result_separator(Marker marker, std::uint64_t position, const TestResult& result) {
+  const std::string payload = result_payload(position, result);
+  if (kSeparatorSize + payload.size() > PIPE_BUF) return std::nullopt;
+  return separator_with(marker, position, payload);
 }
 
 std::string encode_start(Marker marker, std::uint64_t position) {
@@ -118,11 +142,7 @@ std::string encode_start(Marker marker, std::uint64_t position) {
   return framed(marker, payload);
 }
 
-std::string encode_separator(Marker marker, std::uint64_t position) {
-  std::string separator(as_text(marker));
-  put(separator, position);
-  return separator;
-}
+std::string encode_separator(Marker marker, std::uint64_t position) { return separator_with(marker, position, {}); }
 
 RecordReader::RecordReader(Marker marker) { std::memcpy(marker_, marker.data(), sizeof marker_); }
 
@@ -177,15 +197,20 @@ void OutputSplitter::scan(std::string_view bytes) {
       return;
     }
     output_.append(bytes.substr(0, at));
-    if (bytes.size() - at < kSeparatorSize) {
-      held_.assign(bytes.substr(at));
+    std::string_view separator = bytes.substr(at + kMarkerSize);
+    OutputPiece piece;
+    std::uint32_t size = 0;
+    if (!take(separator, piece.position) || !take(separator, size) || separator.size() < size) {
+      held_.assign(bytes.substr(at));  // the rest of the separator is on its way
       return;
     }
-    OutputPiece piece;
-    std::memcpy(&piece.position, bytes.data() + at + kMarkerSize, sizeof piece.position);
+    if (size != 0) {
+      Record record;
+      if (decode(separator.substr(0, size), record) && !record.start) piece.record = std::move(record);
+    }
     piece.output = output_.take();
     pieces_.push_back(std::move(piece));
-    bytes.remove_prefix(at + kSeparatorSize);
+    bytes.remove_prefix(at + kSeparatorSize + size);
   }
 }
 

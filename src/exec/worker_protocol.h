@@ -6,7 +6,9 @@
 // whatever the test's threads and children write meanwhile. The output pipe, which is
 // the tests' descriptors 1 and 2, carries only a short separator after each test, to
 // say where one test's output ends; it is written in one piece no larger than the
-// pipe's atomic size, so nothing a test writes can land inside it.
+// pipe's atomic size, so nothing a test writes can land inside it. A result whose record
+// fits in that size travels inside its separator, so a quick test costs the worker one
+// write, not two.
 
 #include <limits.h>
 
@@ -31,8 +33,9 @@ inline constexpr const char* kBenchVariable = "__TEST_BENCH_BENCHMARKS";
 inline constexpr std::size_t kMarkerSize = 16;
 using Marker = std::span<const unsigned char, kMarkerSize>;
 
-// A separator: the marker and the position of the test whose output it ends.
-inline constexpr std::size_t kSeparatorSize = kMarkerSize + sizeof(std::uint64_t);
+// A separator: the marker, the position of the test whose output it ends, and the size of
+// the record payload that follows it (0: the record comes on the records pipe).
+inline constexpr std::size_t kSeparatorSize = kMarkerSize + sizeof(std::uint64_t) + sizeof(std::uint32_t);
 static_assert(kSeparatorSize <= PIPE_BUF, "a separator is written atomically");
 
 // A worker's current test, for the parent: which one, and since when.
@@ -71,6 +74,8 @@ std::string encode_record(Marker marker, std::uint64_t position, const TestResul
 std::string encode_start(Marker marker, std::uint64_t position);
 // The end of a test's output.
 std::string encode_separator(Marker marker, std::uint64_t position);
+// The end of a test's output carrying its result, when the two fit in one atomic write.
+std::optional<std::string> encode_result_separator(Marker marker, std::uint64_t position, const TestResult& result);
 
 // A decoded record: the plan position, and the result without its test and output, or
 // only the start of the test.
@@ -99,6 +104,7 @@ class RecordReader {
 struct OutputPiece {
   std::uint64_t position = 0;
   std::string output;
+  std::optional<Record> record;  // when the separator carried the result
 };
 
 // Splits a worker's output pipe at its separators. Bytes are sorted as they come, so
@@ -109,8 +115,10 @@ class OutputSplitter {
 
   // Takes bytes as they come, in pieces of any size.
   void feed(std::string_view bytes);
-  // The next test's output, complete up to its separator.
+  // The next test's output, complete up to its separator, and whether there is one.
   std::optional<OutputPiece> next();
+  bool ready() const { return !pieces_.empty(); }
+  const OutputPiece& front() const { return pieces_.front(); }
   // What came after the last separator: the output of a test that did not finish.
   std::string rest();
 
@@ -118,7 +126,7 @@ class OutputSplitter {
   void scan(std::string_view bytes);
 
   unsigned char marker_[kMarkerSize];
-  std::string held_;  // a possible start of a separator, fewer bytes than one
+  std::string held_;  // a possible start of a separator, or one not all here yet
   CaptureBuffer output_;
   std::deque<OutputPiece> pieces_;
 };

@@ -6,6 +6,12 @@
 #include "report/report_writer.h"
 #include "term/report_sink.h"
 
+// The "file" member of the tests last written, kept while tests of that file follow.
+struct JsonFileMember {
+  std::string path;
+  std::string member;  // `{ "file": "…"`
+};
+
 // A listing as JSON lines: a discovery event, one line per entry, and the counts.
 class JsonListing final : public ListingWriter {
  public:
@@ -19,6 +25,8 @@ class JsonListing final : public ListingWriter {
  private:
   ReportSink sink_;
   bool marks_honoured_;
+  std::string line_;  // the line being built, its capacity kept
+  JsonFileMember file_;
 };
 
 // A stream of events, one JSON object per line, for tools that follow a run as it goes.
@@ -42,6 +50,8 @@ class JsonWriter final : public ReportWriter {
   bool show_time_;
   bool show_output_;
   bool benchmarks_apart_;
+  std::string line_;  // the line being built, its capacity kept
+  JsonFileMember file_;
 };
 
 // `text` as a JSON string literal. Bytes that are not UTF-8 become U+FFFD, so the line

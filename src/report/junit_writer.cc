@@ -24,7 +24,7 @@ IoResult<> JunitWriter::begin_run(std::uint64_t, std::optional<std::uint64_t>) {
 }
 
 IoResult<> JunitWriter::test_result(const TestResult& result) {
-  test_cases_.push_back(junit_testcase(result));
+  append_junit_testcase(test_cases_, result);
   return {};
 }
 
@@ -35,12 +35,12 @@ IoResult<bool> JunitWriter::end_run(const RunSummary& summary) {
                             std::to_string(summary.ignored) + "\" >";
   sink_.write("<testsuites>");
   sink_.write(suite);
-  for (const std::string& test_case : test_cases_) sink_.write(test_case);
+  sink_.write(test_cases_);
   for (const char* tail : {"<system-out/>", "<system-err/>", "</testsuite>", "</testsuites>", "\n"}) sink_.write(tail);
   return sink_.status(summary.failed == 0);
 }
 
-std::string junit_testcase(const TestResult& result) {
+void append_junit_testcase(std::string& out, const TestResult& result) {
   const std::string_view full_name = result.test->name;
   const std::size_t split = full_name.rfind("::");
   std::string_view class_name = split == std::string_view::npos ? "test" : full_name.substr(0, split);
@@ -52,45 +52,81 @@ std::string junit_testcase(const TestResult& result) {
                ? full_name.substr(suite.size() + 1)
                : full_name;
   }
-  std::string element = "<testcase classname=\"" + xml_escape(class_name) + "\" name=\"" +
-                        xml_escape(name) + "\" time=\"" + seconds_text(result.exec_time) + "\"";
-  std::string content;
+  // The schema allows properties in a testsuite, not in a testcase: the test's come just
+  // before its element.
+  if (!result.properties.empty()) {
+    out += "<properties>";
+    for (const TestProperty& property : result.properties) {
+      out += "<property name=\"";
+      append_xml_escaped(out, property.name);
+      out += "\" value=\"";
+      append_xml_escaped(out, property.value);
+      out += "\"/>";
+    }
+    out += "</properties>";
+  }
+  out += "<testcase classname=\"";
+  append_xml_escaped(out, class_name);
+  out += "\" name=\"";
+  append_xml_escaped(out, name);
+  out += "\" time=\"";
+  out += seconds_text(result.exec_time);
+  out += '"';
+  // A failure report: its first line, for the attribute CI pages show in lists, then all of it.
+  const auto report = [&](std::string_view element, std::string_view type) {
+    out += '<';
+    out += element;
+    out += " type=\"";
+    out += type;
+    out += "\" message=\"";
+    append_xml_escaped(out, first_line(result.message));
+    out += "\">";
+    append_xml_escaped(out, result.message);
+    out += "</";
+    out += element;
+    out += '>';
+  };
   switch (result.outcome) {
     case TestOutcome::Passed:
       // Passed, but not at the first attempt: the failure before it is kept in sight.
-      if (result.flaky()) {
-        content = "<flakyFailure type=\"flaky\" message=\"" + xml_escape(first_line(result.message)) + "\">" +
-                  xml_escape(result.message) + "</flakyFailure>";
-      }
-      break;
+      if (!result.flaky()) break;
+      out += '>';
+      report("flakyFailure", "flaky");
+      out += "</testcase>";
+      return;
     case TestOutcome::Measured: break;
     case TestOutcome::Ignored:
-      content = result.message.empty() ? "<skipped/>"
-                                       : "<skipped message=\"" + xml_escape(result.message) + "\"/>";
-      break;
+      if (result.message.empty()) {
+        out += "><skipped/></testcase>";
+      } else {
+        out += "><skipped message=\"";
+        append_xml_escaped(out, result.message);
+        out += "\"/></testcase>";
+      }
+      return;
     case TestOutcome::Failed:
     case TestOutcome::TimeLimitExceeded:
-      content = "<failure type=\"" + std::string(failure_type(result)) + "\" message=\"" +
-                xml_escape(first_line(result.message)) + "\">" + xml_escape(result.message) +
-                "</failure>";
-      if (!result.output.empty()) content += "<system-out>" + xml_escape(result.output) + "</system-out>";
-      break;
+      out += '>';
+      report("failure", failure_type(result));
+      if (!result.output.empty()) {
+        out += "<system-out>";
+        append_xml_escaped(out, result.output);
+        out += "</system-out>";
+      }
+      out += "</testcase>";
+      return;
   }
-  element = content.empty() ? element + "/>" : element + ">" + content + "</testcase>";
-  if (result.properties.empty()) return element;
-  // The schema allows properties in a testsuite, not in a testcase: the test's come just
-  // before its element.
-  std::string properties = "<properties>";
-  for (const TestProperty& property : result.properties) {
-    properties += "<property name=\"" + xml_escape(property.name) + "\" value=\"" + xml_escape(property.value) + "\"/>";
-  }
-  return properties + "</properties>" + element;
+  out += "/>";
 }
 
-std::string xml_escape(std::string_view text) {
+std::string junit_testcase(const TestResult& result) {
+  std::string element;
+  append_junit_testcase(element, result);
+  return element;
+}
+
+void append_xml_escaped(std::string& out, std::string_view text) {
   constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(text.size());
   const auto escape = [&](std::string& to, std::uint32_t code_point) {
     switch (code_point) {
       case '&': to += "&amp;"; return true;
@@ -108,6 +144,13 @@ std::string xml_escape(std::string_view text) {
         return true;
     }
   };
-  append_escaped(out, text, escape, [&](std::string& to, std::uint8_t) { to += kReplacement; });
+  static constexpr PlainBytes kPlain = printable_ascii_except("&<>\"'");
+  append_escaped(out, text, kPlain, escape, [&](std::string& to, std::uint8_t) { to += kReplacement; });
+}
+
+std::string xml_escape(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_xml_escaped(out, text);
   return out;
 }

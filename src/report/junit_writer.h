@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "report/report_writer.h"
 #include "term/report_sink.h"
@@ -20,14 +19,16 @@ class JunitWriter final : public ReportWriter {
 
  private:
   ReportSink sink_;
-  std::vector<std::string> test_cases_;  // one element per finished test, in order
+  std::string test_cases_;  // the elements of the finished tests, in order
 };
 
 // The <testcase> element of one result: classname is the name up to its last "::". The
 // properties the test recorded come first, in a <properties> element of their own.
 std::string junit_testcase(const TestResult& result);
+void append_junit_testcase(std::string& out, const TestResult& result);
 
 // `text` fit for XML attributes and content: the five special characters escaped,
 // line breaks and tabs kept as character references, characters that XML 1.0 does
 // not allow and bytes that are not UTF-8 replaced by U+FFFD.
 std::string xml_escape(std::string_view text);
+void append_xml_escaped(std::string& out, std::string_view text);

@@ -54,13 +54,25 @@ TEST(WorkerChannelTest, EachResultTakesTheOutputBeforeItsSeparator) {
   reports = channel.read(false);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].output, "two\n");
-  // The worker ended between the third's record and its separator: it takes what is left.
+  // A result carried by its separator needs no record, and keeps its place among the
+  // others: the fourth waits for the third's record, which comes after it.
+  output.write("three\n" + encode_separator(kMarker, 2) + "four\n" + *encode_result_separator(kMarker, 3, with_message("fourth")));
+  EXPECT_TRUE(channel.read(false).empty());
   records.write(encode_record(kMarker, 2, with_message("third")));
-  output.write("three\n");
+  reports = channel.read(false);
+  ASSERT_EQ(reports.size(), 2u);
+  EXPECT_EQ(reports[0].record.result.message, "third");
+  EXPECT_EQ(reports[0].output, "three\n");
+  EXPECT_EQ(reports[1].record.position, 3u);
+  EXPECT_EQ(reports[1].record.result.message, "fourth");
+  EXPECT_EQ(reports[1].output, "four\n");
+  // The worker ended between the fifth's record and its separator: it takes what is left.
+  records.write(encode_record(kMarker, 4, with_message("fifth")));
+  output.write("five\n");
   EXPECT_TRUE(channel.read(true).empty());
   reports = channel.take_unpaired();
   ASSERT_EQ(reports.size(), 1u);
-  EXPECT_EQ(reports[0].record.position, 2u);
-  EXPECT_EQ(reports[0].output, "three\n");
+  EXPECT_EQ(reports[0].record.position, 4u);
+  EXPECT_EQ(reports[0].output, "five\n");
   EXPECT_EQ(channel.rest(), "");
 }

@@ -64,9 +64,12 @@ TEST(RecordReaderTest, RecordsArriveWholeHoweverTheReadsCutThem) {
 TEST(OutputSplitterTest, OutputGoesToTheTestItCameBeforeHoweverTheReadsCutIt) {
   const std::string marker(reinterpret_cast<const char*>(kMarker.data()), kMarkerSize);
   // Output that holds most of the marker, or ends in its first bytes, is still output.
-  const std::string stream = "first " + marker.substr(0, 9) + " test\n" + encode_separator(kMarker, 0) +
-                             encode_separator(kMarker, 1) + "third ends in " + marker.substr(0, 15) +
-                             encode_separator(kMarker, 2) + "unfinished " + marker.substr(0, 3);
+  // The second test's result travels in its separator; the others' on the records pipe.
+  const std::optional<std::string> carried = encode_result_separator(kMarker, 1, failed_with("a" + marker));
+  ASSERT_TRUE(carried);
+  const std::string stream = "first " + marker.substr(0, 9) + " test\n" + encode_separator(kMarker, 0) + *carried +
+                             "third ends in " + marker.substr(0, 15) + encode_separator(kMarker, 2) + "unfinished " +
+                             marker.substr(0, 3);
   for (std::size_t size = 1; size <= stream.size(); ++size) {
     SCOPED_TRACE(size);
     OutputSplitter splitter(kMarker);
@@ -80,6 +83,12 @@ TEST(OutputSplitterTest, OutputGoesToTheTestItCameBeforeHoweverTheReadsCutIt) {
     EXPECT_EQ(pieces[0].output, "first " + marker.substr(0, 9) + " test\n");
     EXPECT_EQ(pieces[1].position, 1u);
     EXPECT_EQ(pieces[1].output, "");
+    ASSERT_TRUE(pieces[1].record);
+    EXPECT_EQ(pieces[1].record->position, 1u);
+    EXPECT_EQ(pieces[1].record->result.message, "a" + marker);
+    EXPECT_EQ(pieces[1].record->result.attempts, 3u);
+    EXPECT_FALSE(pieces[0].record);
+    EXPECT_FALSE(pieces[2].record);
     EXPECT_EQ(pieces[2].position, 2u);
     EXPECT_EQ(pieces[2].output, "third ends in " + marker.substr(0, 15));
     EXPECT_EQ(splitter.rest(), "unfinished " + marker.substr(0, 3));
@@ -95,4 +104,13 @@ TEST(OutputSplitterTest, AFloodIsHeldNoLargerThanTheReportShowsIt) {
   ASSERT_TRUE(piece);
   EXPECT_LT(piece->output.size(), 2 * CaptureBuffer::kHalf + 100);
   EXPECT_NE(piece->output.find("bytes of output omitted"), std::string::npos);
+}
+
+TEST(OutputSplitterTest, OnlyARecordThatFitsAnAtomicWriteTravelsInItsSeparator) {
+  // Separator and record together at most PIPE_BUF bytes: one write that a test's own
+  // writes cannot cut.
+  const std::size_t fits = PIPE_BUF - encode_result_separator(kMarker, 0, failed_with(""))->size();
+  EXPECT_EQ(encode_result_separator(kMarker, 0, failed_with(std::string(fits, 'm')))->size(),
+            static_cast<std::size_t>(PIPE_BUF));
+  EXPECT_FALSE(encode_result_separator(kMarker, 0, failed_with(std::string(fits + 1, 'm'))));
 }

@@ -88,6 +88,32 @@ TEST(JsonWriterTest, PerTestEvents) {
             "\"reason\": \"time limit exceeded\", \"message\": \"too slow\" }\n");
 }
 
+TEST(JsonWriterTest, EachEventNamesItsTestsOwnFile) {
+  // Files in turn, one of them alike in length and one to escape; the path of a test's
+  // file is written again for the next test whatever came before it.
+  TestEntry a = named("a");
+  a.file = "dir/a.cc";
+  a.line = 3;
+  TestEntry b = named("b");
+  b.file = "dir/b.cc";
+  b.line = 4;
+  TestEntry quoted = named("q");
+  quoted.file = "d\"q\".cc";
+  quoted.line = 5;
+  TestEntry nowhere = named("n");
+  std::string text;
+  JsonWriter writer(sink_into(text));
+  for (const TestEntry* test : {&a, &a, &b, &nowhere, &a, &quoted, &b}) expect_ok(writer.test_started(*test));
+  EXPECT_EQ(text,
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a\", \"file\": \"dir/a.cc\", \"line\": 3 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a\", \"file\": \"dir/a.cc\", \"line\": 3 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"b\", \"file\": \"dir/b.cc\", \"line\": 4 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"n\" }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"a\", \"file\": \"dir/a.cc\", \"line\": 3 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"q\", \"file\": \"d\\\"q\\\".cc\", \"line\": 5 }\n"
+            "{ \"type\": \"test\", \"event\": \"started\", \"name\": \"b\", \"file\": \"dir/b.cc\", \"line\": 4 }\n");
+}
+
 TEST(JsonWriterTest, PassingOutputOnlyWhenAskedFor) {
   const TestEntry test = named("t");
   std::string quiet;
