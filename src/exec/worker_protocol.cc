@@ -87,10 +87,6 @@ bool decode(std::string_view payload, Record& record) {
   return kind == static_cast<std::uint8_t>(RecordKind::Result) && decode_result(payload, record);
 }
 
-}  // namespace
-
-namespace {
-
 std::string result_payload(std::uint64_t position, const TestResult& result) {
   std::string payload;
   put(payload, RecordKind::Result);
