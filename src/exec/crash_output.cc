@@ -15,10 +15,10 @@ constexpr int kCrashSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTR
 
 struct sigaction g_before_crash[std::size(kCrashSignals)];
 // A process a test forks inherits the handler but holds no report of its own to write.
-pid_t g_run_process = 0;
+pid_t g_handlers_process = 0;
 
 void on_crash(int signal_number, siginfo_t* info, void*) {
-  if (::getpid() == g_run_process) {
+  if (::getpid() == g_handlers_process) {
     wait_for_report_at_signal();
     stdout_write_held_at_signal();
   }
@@ -34,7 +34,7 @@ void on_crash(int signal_number, siginfo_t* info, void*) {
 }  // namespace
 
 CrashOutputScope::CrashOutputScope() {
-  g_run_process = ::getpid();
+  g_handlers_process = ::getpid();
   struct sigaction crash {};
   crash.sa_sigaction = &on_crash;
   // On the signal stack where a thread has one: a stack overflow must still reach the
