@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -123,16 +124,23 @@ std::set<std::string>& allowed_uninstantiated() {
 bool disabled(const char* name) { return std::strncmp(name, "DISABLED_", 9) == 0; }
 
 // TEST and TEST_F from the program's section, and the tests made at start.
+// Runs in every process of a run, the workers too: one allocation a name, none to grow
+// the list.
 void add_tests(std::vector<::runner::detail::DynamicTest>& tests) {
-  for (const TestDescriptor* test = __start_runner_gtest_tests; test != __stop_runner_gtest_tests; ++test) {
-    ::runner::detail::DynamicTest made;
-    made.name = std::string(test->suite) + "." + test->name;
+  const TestDescriptor* const begin = __start_runner_gtest_tests;
+  const std::size_t count = begin == nullptr ? 0 : static_cast<std::size_t>(__stop_runner_gtest_tests - begin);
+  tests.reserve(tests.size() + count + made_tests().size());
+  for (const TestDescriptor* test = begin; test != begin + count; ++test) {
+    ::runner::detail::DynamicTest& made = tests.emplace_back();
+    const std::string_view suite = test->suite;
+    const std::string_view name = test->name;
+    made.name.reserve(suite.size() + 1 + name.size());
+    made.name.append(suite).append(1, '.').append(name);
     made.file = test->file;
     made.line = test->line;
     made.body = test->body;
-    made.junit_class = test->suite;
+    made.junit_class = suite;
     mark_disabled(made, test->suite, test->name);
-    tests.push_back(std::move(made));
   }
   for (auto& test : made_tests()) tests.push_back(std::move(test));
   made_tests().clear();

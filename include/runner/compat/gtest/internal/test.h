@@ -95,10 +95,15 @@ Test* make_test() {
   return new T();
 }
 
-template <class T>
+// One record per fixture, not per test: each would cost every process that loads the
+// program its relocations.
+template <class Fixture>
+inline constexpr SuiteHooks suite_hooks = hooks_of<Fixture>();
+
+// A test's hooks are its fixture's, which it does not redeclare.
+template <class T, class Fixture = T>
 void run() {
-  static constexpr SuiteHooks hooks = hooks_of<T>();
-  run_test(&make_test<T>, hooks);
+  run_test(&make_test<T>, suite_hooks<Fixture>);
 }
 
 // One TEST or TEST_F, as it lies in the program's "runner_gtest_tests" section.
@@ -126,7 +131,7 @@ struct alignas(32) TestDescriptor {
   };                                                                                                      \
   [[gnu::used, gnu::retain, gnu::section("runner_gtest_tests")]] static constexpr ::testing::internal::TestDescriptor \
       gtest_runner_##suite##_##name##_{#suite, #name, __FILE__, __LINE__,                                 \
-                                       &::testing::internal::run<GTEST_TEST_CLASS_NAME_(suite, name)>};   \
+                                       &::testing::internal::run<GTEST_TEST_CLASS_NAME_(suite, name), parent>}; \
   void GTEST_TEST_CLASS_NAME_(suite, name)::TestBody()
 
 #define GTEST_TEST(suite, name) GTEST_RUNNER_TEST_(suite, name, ::testing::Test)
