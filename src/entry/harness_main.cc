@@ -12,7 +12,6 @@
 #include "entry/list_tests.h"
 #include "report/human_report.h"
 #include "settings/command_line.h"
-#include "term/report_sink.h"
 
 namespace {
 
@@ -55,11 +54,10 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
     return kFailure;
   }
   const auto& [settings, values] = std::get<Invocation>(outcome);
-  std::optional<TerminalEntry> terminal = describe_terminal(environment);
 
   if (settings.list_only) {
     set_stdout_holding(StdoutHolding::Whole);
-    IoResult<> listed = list_tests(settings, values, std::move(terminal), entries);
+    IoResult<> listed = list_tests(settings, values, entries);
     if (listed) listed = stdout_flush();
     if (!listed) return fail_with_io_error(listed.error());
     return exit_code(ExitStatus::Success);
@@ -68,7 +66,7 @@ int harness_main(const std::vector<std::string>& arguments, TestRegistry entries
   // What a test writes straight to standard output must find the report's lines out.
   set_stdout_holding(settings.no_capture ? StdoutHolding::Lines : StdoutHolding::Bounded);
   if (!settings.no_capture) install_harness_hooks();
-  IoResult<bool> passed = run_registry(settings, values, std::move(terminal), entries);
+  IoResult<bool> passed = run_registry(settings, values, environment, entries);
   if (passed) {
     if (auto flushed = stdout_flush(); !flushed) passed = io_failure(flushed.error());
   }

@@ -7,9 +7,8 @@
 #include "entry/run_plan.h"
 #include "report/human_report.h"
 
-IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values,
-                      std::optional<TerminalEntry> terminal, TestRegistry entries) {
-  IoResult<ListingReport> report = open_listing_report(settings, std::move(terminal));
+IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values, TestRegistry entries) {
+  IoResult<ListingReport> report = open_listing_report(settings);
   if (!report) return io_failure(report.error());
   ListingWriter& writer = *report->writer;
   if (auto begun = writer.begin_listing(); !begun) return begun;

@@ -23,7 +23,8 @@ IoResult<std::unique_ptr<Output>> open_log(const RunSettings& settings) {
   return std::move(*created);
 }
 
-std::unique_ptr<ReportWriter> run_writer(const RunSettings& settings, const RunPlan& plan, ReportSink sink) {
+std::unique_ptr<ReportWriter> run_writer(const RunSettings& settings, const RunPlan& plan,
+                                         const Environment& environment) {
   std::vector<const TestEntry*> shown(plan.tests.size());
   std::transform(plan.tests.begin(), plan.tests.end(), shown.begin(), [](const PlannedTest& t) { return t.entry; });
   const bool tests_to_run = !plan.tests.empty();
@@ -32,7 +33,10 @@ std::unique_ptr<ReportWriter> run_writer(const RunSettings& settings, const RunP
   inputs.multithreaded = plan.threads >= 2;
   inputs.color_enabled = decide_color(settings.color_mode, settings.no_capture, &stdout_is_terminal);
   inputs.interactive = tests_to_run && stdout_is_terminal();
-  return make_run_writer(writer_options(settings, inputs), std::move(sink));
+  // The terminal's description serves colour alone: read it only when colour is on.
+  std::optional<TerminalEntry> terminal;
+  if (inputs.color_enabled) terminal = describe_terminal(environment);
+  return make_run_writer(writer_options(settings, inputs), stdout_report_sink(std::move(terminal)));
 }
 
 }  // namespace
@@ -71,8 +75,8 @@ IoResult<bool> RunReport::end(Elapsed exec_time, bool fail_fast) {
 
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
                                                      const RunEnvironment& values,
-                                                     std::optional<TerminalEntry> terminal) {
-  std::unique_ptr<ReportWriter> writer = run_writer(settings, plan, stdout_report_sink(std::move(terminal)));
+                                                     const Environment& environment) {
+  std::unique_ptr<ReportWriter> writer = run_writer(settings, plan, environment);
   if (auto added = add_xml_output_file(writer, values.xml_output_file); !added) return io_failure(added.error());
   if (auto touched = touch_shard_status_file(values.shard_status_file); !touched) return io_failure(touched.error());
   IoResult<PrematureExitFile> under_way = PrematureExitFile::create(values.premature_exit_file);
@@ -83,9 +87,9 @@ IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings
                                      std::move(*log), std::move(*under_way), settings.show_output);
 }
 
-IoResult<ListingReport> open_listing_report(const RunSettings& settings, std::optional<TerminalEntry> terminal) {
+IoResult<ListingReport> open_listing_report(const RunSettings& settings) {
   ListingReport report;
-  report.writer = make_listing_writer(writer_options(settings), stdout_report_sink(std::move(terminal)));
+  report.writer = make_listing_writer(writer_options(settings), stdout_report_sink(std::nullopt));
   IoResult<std::unique_ptr<Output>> log = open_log(settings);
   if (!log) return io_failure(log.error());
   report.log = std::move(*log);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "common/environment.h"
 #include "common/io_error.h"
 #include "common/output.h"
 #include "entry/premature_exit_file.h"
@@ -13,7 +14,6 @@
 #include "report/run_summary.h"
 #include "settings/run_environment.h"
 #include "settings/run_settings.h"
-#include "term/terminal_entry.h"
 
 // Everything a run reports to, as one listener: the chosen writer on its sink (with the
 // XML copy when asked for), the log file and the summary the results are counted into.
@@ -40,12 +40,12 @@ class RunReport final : public ExecutionListener {
   RunSummary summary_;
 };
 
-// Opens, in this order, the writer on standard output as `terminal` describes it, the
-// XML output file, the shard status file, the premature-exit file
-// and the log file; the first that fails ends the run.
+// Opens, in this order, the writer on standard output (coloured for the terminal that
+// `environment` names), the XML output file, the shard status file, the premature-exit
+// file and the log file; the first that fails ends the run.
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
                                                      const RunEnvironment& values,
-                                                     std::optional<TerminalEntry> terminal);
+                                                     const Environment& environment);
 
 // A listing's writer on its sink, and the log file.
 struct ListingReport {
@@ -53,5 +53,6 @@ struct ListingReport {
   std::unique_ptr<Output> log;
 };
 
-IoResult<ListingReport> open_listing_report(const RunSettings& settings, std::optional<TerminalEntry> terminal);
+// A listing is never coloured, so its sink is the plain one whatever the terminal.
+IoResult<ListingReport> open_listing_report(const RunSettings& settings);
 

@@ -47,8 +47,9 @@ RunPlan plan_run(const RunSettings& settings, TestRegistry registry, const RunEn
     plan.threads = *settings.thread_count;
   } else if (environment.threads) {
     plan.threads = *environment.threads;
-  } else if (!plan.tests.empty()) {
-    plan.threads = probes.processors();
+  } else if (plan.tests.size() >= 2) {
+    // The processors are counted only when more than one test could use them.
+    plan.threads = std::min<std::uint64_t>(probes.processors(), plan.tests.size());
   }
   plan.thresholds = settings.time_thresholds;
 

@@ -58,12 +58,12 @@ IoResult<> execute_plan(const RunPlan& plan, ExecutionOptions options, RunReport
 }  // namespace
 
 IoResult<bool> run_registry(const RunSettings& settings, const RunEnvironment& values,
-                            std::optional<TerminalEntry> terminal, TestRegistry entries) {
+                            const Environment& environment, TestRegistry entries) {
   const RunPlan plan = plan_run(settings, entries, values,
                                 PlanProbes{.processes_available = processes_available(),
                                            .processors = &available_processors,
                                            .wall_clock_seed = &wall_clock_seed});
-  IoResult<std::unique_ptr<RunReport>> report = open_run_report(settings, plan, values, std::move(terminal));
+  IoResult<std::unique_ptr<RunReport>> report = open_run_report(settings, plan, values, environment);
   if (!report) return io_failure(report.error());
   const std::uint64_t start = monotonic_nanoseconds();
   if (auto begun = (*report)->begin(); !begun) return io_failure(begun.error());

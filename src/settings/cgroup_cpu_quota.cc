@@ -160,8 +160,10 @@ std::optional<std::uint64_t> cpu_max_limit(const std::string& root, const std::s
 // v1: the CFS quota and period in microseconds, each in a file of its own.
 std::optional<std::uint64_t> cfs_limit(const std::string& root, const std::string& directory) {
   const std::optional<std::string> quota = read_file(root + directory + "/cpu.cfs_quota_us");
+  // No quota (-1) needs no period: most cgroups have none.
+  if (!quota || !parse_unsigned(trimmed(*quota))) return std::nullopt;
   const std::optional<std::string> period = read_file(root + directory + "/cpu.cfs_period_us");
-  if (!quota || !period) return std::nullopt;
+  if (!period) return std::nullopt;
   return limit_from(trimmed(*quota), trimmed(*period));
 }
 

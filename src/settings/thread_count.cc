@@ -38,7 +38,8 @@ std::optional<std::uint64_t> affinity_processors() {
 
 std::uint64_t available_processors() {
   const std::optional<std::uint64_t> processors = affinity_processors();
-  if (!processors) return 1;
+  // A quota allows at least one processor, so one needs no look at the cgroup.
+  if (!processors || *processors == 1) return 1;
   if (const auto limit = cgroup_cpu_limit()) return std::min(*processors, *limit);
   return *processors;
 }

@@ -45,13 +45,14 @@ std::string shown(const RunPlan& plan) {
 struct Probed {
   int processors = 0;
   int clock = 0;
+  std::uint64_t available = 7;  // what the processor probe answers
 };
 
 RunPlan plan(const RunSettings& settings, const RunEnvironment& environment, Probed& probed,
              bool processes = true) {
   return plan_run(settings, kRegistry, environment,
                   PlanProbes{.processes_available = processes,
-                             .processors = [&] { return ++probed.processors, std::uint64_t{7}; },
+                             .processors = [&] { return ++probed.processors, probed.available; },
                              .wall_clock_seed = [&] { return ++probed.clock, std::uint64_t{99}; }});
 }
 
@@ -148,17 +149,25 @@ TEST(RunPlanTest, ThreadCountIsWorkedOutOnce) {
     const char* what;
     RunSettings settings;
     RunEnvironment environment;
+    std::uint64_t available;
     std::uint64_t threads;
     int probes;
   };
+  const auto only = [](const char* filter) { return with([=](RunSettings& s) { s.name_filters = {filter}; }); };
   const Case cases[] = {
-      {"option", with([](RunSettings& s) { s.thread_count = 3; }), RunEnvironment{.threads = 5}, 3, 0},
-      {"variable", {}, RunEnvironment{.threads = 5}, 5, 0},
-      {"processors", {}, {}, 7, 1},
-      {"nothing to run", with([](RunSettings& s) { s.name_filters = {"none"}; }), {}, 1, 0},
+      {"option", with([](RunSettings& s) { s.thread_count = 3; }), RunEnvironment{.threads = 5}, 7, 3, 0},
+      {"option above the tests", with([](RunSettings& s) { s.thread_count = 9; }), {}, 7, 9, 0},
+      {"variable", {}, RunEnvironment{.threads = 5}, 7, 5, 0},
+      {"variable with one test", only("d::"), RunEnvironment{.threads = 5}, 7, 5, 0},
+      {"processors", {}, {}, 4, 4, 1},
+      {"processors, as many as the tests", {}, {}, 7, 6, 1},
+      {"two tests", only("a::"), {}, 7, 2, 1},
+      {"one test", only("d::"), {}, 7, 1, 0},
+      {"nothing to run", only("none"), {}, 7, 1, 0},
   };
   for (const Case& c : cases) {
     Probed probed;
+    probed.available = c.available;
     EXPECT_EQ(plan(c.settings, c.environment, probed).threads, c.threads) << c.what;
     EXPECT_EQ(probed.processors, c.probes) << c.what;
   }
