@@ -132,16 +132,19 @@ std::vector<runner::detail::DynamicTestSource>& dynamic_sources() {
   return sources;
 }
 
-std::deque<runner::detail::DynamicTest>& dynamic_tests() {
-  static std::deque<runner::detail::DynamicTest> tests;
-  return tests;
+// Each source's tests are kept as one batch whose elements never move, so the names the
+// entries view stay where they are.
+std::vector<std::vector<runner::detail::DynamicTest>>& dynamic_batches() {
+  static std::vector<std::vector<runner::detail::DynamicTest>> batches;
+  return batches;
 }
 
 void add_dynamic_tests(std::vector<TestEntry>& entries) {
   std::vector<runner::detail::DynamicTest> made;
   for (const runner::detail::DynamicTestSource source : dynamic_sources()) source(made);
-  for (runner::detail::DynamicTest& test : made) {
-    const runner::detail::DynamicTest& kept = dynamic_tests().emplace_back(std::move(test));
+  const std::vector<runner::detail::DynamicTest>& batch = dynamic_batches().emplace_back(std::move(made));
+  entries.reserve(entries.size() + batch.size());
+  for (const runner::detail::DynamicTest& kept : batch) {
     TestEntry entry;
     entry.name = kept.name;
     entry.file = text(kept.file);
@@ -184,10 +187,21 @@ std::vector<TestEntry> read_registry() {
       const int files = entries[a].file.compare(entries[b].file);
       return files != 0 ? files < 0 : entries[a].line < entries[b].line;
     });
-    std::vector<TestEntry> sorted;
-    sorted.reserve(entries.size());
-    for (const std::size_t i : merged) sorted.push_back(std::move(entries[i]));
-    entries = std::move(sorted);
+    // In place, cycle by cycle: a second array of entries would cost a start more in fresh
+    // pages than the moves do.
+    for (std::size_t start = 0; start < merged.size(); ++start) {
+      if (merged[start] == start) continue;
+      TestEntry held = std::move(entries[start]);
+      std::size_t at = start;
+      while (merged[at] != start) {
+        const std::size_t from = merged[at];
+        entries[at] = std::move(entries[from]);
+        merged[at] = at;
+        at = from;
+      }
+      entries[at] = std::move(held);
+      merged[at] = at;
+    }
   }
   const auto twin = std::adjacent_find(entries.begin(), entries.end(),
                                        [](const TestEntry& a, const TestEntry& b) { return a.name == b.name; });
