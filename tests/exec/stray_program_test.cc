@@ -125,7 +125,8 @@ TEST(StrayTestsTest, ChildrenOfATestEndByTheirOwnSignalsAndWriteNoReport) {
       options.program = kFixtures + "/forking_tests";
       options.argv = {"forking_tests", "--test-threads", threads, "-Z", "unstable-options", "--force-run-in-process",
                       "--format", "json"};
-      options.env = {"UNSTABLE_BOOTSTRAP=1", "PATH=/usr/bin:/bin"};
+      // A sanitized build's own handlers of faults and exits would stand in for those under test.
+      options.env = {"UNSTABLE_BOOTSTRAP=1", "PATH=/usr/bin:/bin", "ASAN_OPTIONS=handle_segv=0:detect_leaks=0"};
       options.timeout_seconds = 20;
       const ProgramRun run = run_program(options);
       EXPECT_TRUE(run.exited_with(0)) << threads << ": " << run.status << "\n" << run.out << run.err;

@@ -90,7 +90,7 @@ class Text {
 // Written as it is wherever text is streamed, as GoogleTest's messages are.
 template <typename Char, typename Traits>
 std::basic_ostream<Char, Traits>& operator<<(std::basic_ostream<Char, Traits>& out, const Text& text) {
-  return out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  return out.write(text.data(), static_cast<decltype(out.width())>(text.size()));
 }
 
 // What the library writes for the templates that show values.
