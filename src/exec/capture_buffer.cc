@@ -24,6 +24,12 @@ void CaptureBuffer::append(std::string_view bytes) {
   }
 }
 
+bool CaptureBuffer::ends_mid_line() const {
+  if (tail_.empty()) return !head_.empty() && head_.back() != '\n';
+  // Once the ring is full, its newest byte sits just before its oldest.
+  return tail_[(tail_start_ + tail_.size() - 1) % tail_.size()] != '\n';
+}
+
 std::string CaptureBuffer::take() {
   std::string text = std::move(head_);
   if (dropped_ != 0) {

@@ -14,6 +14,9 @@ class CaptureBuffer {
 
   void append(std::string_view bytes);
   bool empty() const { return head_.empty(); }
+  // Whether the last byte kept is not a line break: a report appended then starts a line
+  // of its own.
+  bool ends_mid_line() const;
   // The kept text, the note included; leaves the buffer empty.
   std::string take();
 

@@ -35,7 +35,11 @@ void TestContext::add_failure(std::string_view report) {
                    std::string(report));
       return;
     }
-    if (capture_) output_.append(report);
+    if (capture_) {
+      // A test's partial line is its own: the report is not glued to its end.
+      if (output_.ends_mid_line()) output_.append("\n");
+      output_.append(report);
+    }
   }
   if (!capture_) {
     // After what the test printed before it, partial lines included.

@@ -5,8 +5,11 @@
 TEST(CaptureBufferTest, KeepsEverythingUpToTheBound) {
   CaptureBuffer buffer;
   EXPECT_TRUE(buffer.empty());
+  EXPECT_FALSE(buffer.ends_mid_line());
   buffer.append("first ");
+  EXPECT_TRUE(buffer.ends_mid_line());
   buffer.append("second\n");
+  EXPECT_FALSE(buffer.ends_mid_line());
   EXPECT_EQ(buffer.take(), "first second\n");
   EXPECT_TRUE(buffer.empty());
 }
@@ -18,7 +21,9 @@ TEST(CaptureBufferTest, KeepsTheHeadAndTheTailOfAFlood) {
   // The tail wraps around its ring several times, in pieces that straddle the wrap.
   const std::string piece = "0123456789abcdef";
   for (std::size_t written = 0; written < 3 * kHalf + 7; written += piece.size()) buffer.append(piece);
+  EXPECT_TRUE(buffer.ends_mid_line());
   buffer.append("\nthe end\n");
+  EXPECT_FALSE(buffer.ends_mid_line());
   const std::string kept = buffer.take();
   EXPECT_TRUE(kept.starts_with(std::string(kHalf, 'h') + "\n[... "));
   EXPECT_TRUE(kept.ends_with("bcdef\nthe end\n"));

@@ -27,6 +27,12 @@ void fails_big_then_small() {
   TestContext::current()->add_failure("x.cc:4: CHECK(short) failed\n");
 }
 void prints() { TestContext::current()->write_output("said something\n"); }
+void prints_partial_lines_and_fails() {
+  TestContext::current()->write_output("half a line");
+  TestContext::current()->add_failure("x.cc:1: CHECK(a) failed\n");
+  TestContext::current()->write_output("whole line\n");
+  TestContext::current()->add_failure("x.cc:2: CHECK(b) failed\n");
+}
 void sleeps() { std::this_thread::sleep_for(std::chrono::milliseconds(30)); }
 
 TestEntry test(void (*body)()) { return TestEntry{.name = "t", .test_body = body}; }
@@ -96,6 +102,11 @@ TEST(RunTestTest, OutputIsKeptForFailuresAndWhenAskedFor) {
   EXPECT_EQ(run_test_in_place(test(prints), options).output, "");
   options.keep_passing_output = true;
   EXPECT_EQ(run_test_in_place(test(prints), options).output, "said something\n");
+}
+
+TEST(RunTestTest, AFailureReportStartsALineOfItsOwn) {
+  EXPECT_EQ(run_test_in_place(test(prints_partial_lines_and_fails), TestRunOptions{}).output,
+            "half a line\nx.cc:1: CHECK(a) failed\nwhole line\nx.cc:2: CHECK(b) failed\n");
 }
 
 TEST(RunTestTest, IgnoredTestsAndTestsUnderBenchOnlyDoNotRun) {
