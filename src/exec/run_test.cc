@@ -113,7 +113,7 @@ std::optional<TestResult> run_attempt(const PlannedTest& planned, const TestRunO
     result.message = planned.ignore_reason;
     return result;
   }
-  const auto shared = std::make_shared<TestContext>(test, options.capture);
+  const auto shared = std::make_shared<TestContext>(test, options.capture, options.report_line_start);
   TestContext& context = *shared;
   if (end_early) context.set_end_early(end_early);
   const std::uint64_t start = monotonic_nanoseconds();

@@ -11,7 +11,8 @@ thread_local TestContext* t_current = nullptr;
 
 }  // namespace
 
-TestContext::TestContext(const TestEntry& test, bool capture) : test_(test), capture_(capture) {}
+TestContext::TestContext(const TestEntry& test, bool capture, std::string_view report_line_start)
+    : test_(test), capture_(capture), report_line_start_(report_line_start) {}
 
 void TestContext::write_output(std::string_view bytes) {
   if (capture_) {
@@ -44,6 +45,7 @@ void TestContext::add_failure(std::string_view report) {
   if (!capture_) {
     // After what the test printed before it, partial lines included.
     flush_standard_streams();
+    if (!report_line_start_.empty()) (void)write_all(STDERR_FILENO, report_line_start_);
     stderr_write(report);
   }
   note_failure(report);

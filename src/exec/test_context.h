@@ -22,7 +22,7 @@
 // member is safe to call from any thread.
 class TestContext : public std::enable_shared_from_this<TestContext> {
  public:
-  TestContext(const TestEntry& test, bool capture);
+  TestContext(const TestEntry& test, bool capture, std::string_view report_line_start = {});
 
   const TestEntry& test() const { return test_; }
   bool capturing() const { return capture_; }
@@ -77,6 +77,7 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
 
   const TestEntry& test_;
   const bool capture_;
+  const std::string_view report_line_start_;
   mutable std::mutex mutex_;
   CaptureBuffer output_;
   std::uint64_t failures_ = 0;

@@ -37,6 +37,8 @@ int run_worker(const WorkerSetup& setup) {
   // The retried test first, with the attempts its earlier processes made.
   TestRunOptions options = setup.options;
   options.attempt_counter = &slot.attempts;
+  const std::string line_start = setup.capturing ? encode_line_start(marker) : std::string();
+  options.report_line_start = line_start;
   std::optional<TestRunOptions> retry_options;
   if (setup.retry) {
     retry_options = options;

@@ -109,6 +109,9 @@ std::string result_payload(std::uint64_t position, const TestResult& result) {
   return payload;
 }
 
+// The payload size a separator cannot have, which makes it a line-start mark.
+constexpr std::uint32_t kLineStart = 0xffffffff;
+
 std::string separator_with(Marker marker, std::uint64_t position, std::string_view payload) {
   std::string separator;
   separator.reserve(kSeparatorSize + payload.size());
@@ -139,6 +142,14 @@ std::string encode_start(Marker marker, std::uint64_t position) {
 }
 
 std::string encode_separator(Marker marker, std::uint64_t position) { return separator_with(marker, position, {}); }
+
+std::string encode_line_start(Marker marker) {
+  std::string mark;
+  mark += as_text(marker);
+  put(mark, std::uint64_t{0});
+  put(mark, kLineStart);
+  return mark;
+}
 
 RecordReader::RecordReader(Marker marker) { std::memcpy(marker_, marker.data(), sizeof marker_); }
 
@@ -196,9 +207,15 @@ void OutputSplitter::scan(std::string_view bytes) {
     std::string_view separator = bytes.substr(at + kMarkerSize);
     OutputPiece piece;
     std::uint32_t size = 0;
-    if (!take(separator, piece.position) || !take(separator, size) || separator.size() < size) {
+    if (!take(separator, piece.position) || !take(separator, size) ||
+        (size != kLineStart && separator.size() < size)) {
       held_.assign(bytes.substr(at));  // the rest of the separator is on its way
       return;
+    }
+    if (size == kLineStart) {
+      if (output_.ends_mid_line()) output_.append("\n");
+      bytes.remove_prefix(at + kSeparatorSize);
+      continue;
     }
     if (size != 0) {
       Record record;

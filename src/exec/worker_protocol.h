@@ -74,6 +74,9 @@ std::string encode_record(Marker marker, std::uint64_t position, const TestResul
 std::string encode_start(Marker marker, std::uint64_t position);
 // The end of a test's output.
 std::string encode_separator(Marker marker, std::uint64_t position);
+// A mark in a test's output where a failure report begins: the run starts it on a line of
+// its own, after a partial line the test wrote.
+std::string encode_line_start(Marker marker);
 // The end of a test's output carrying its result, when the two fit in one atomic write.
 std::optional<std::string> encode_result_separator(Marker marker, std::uint64_t position, const TestResult& result);
 

@@ -143,13 +143,17 @@ TEST(ThreadsAndExceptionsTest, FailuresAreTheirTestsOwn) {
 }
 
 TEST(ThreadsAndExceptionsTest, APartialLineStaysBeforeTheCheckThatFollowsIt) {
-  const ProgramRun run =
-      run_fixture("thread_tests", {"-Z", "unstable-options", "--force-run-in-process", "output::partial_line"});
-  EXPECT_NE(run.out.find("---- output::partial_line_then_a_check output ----\n"
-                         "partialtests/exec/fixtures/thread_tests.cc:70: CHECK(1 == 2) failed\n"
-                         "  values: 1 == 2\n and the rest\n"),
-            std::string::npos)
-      << run.out;
+  // The check's report starts a line of its own, in worker processes and in-process alike.
+  for (const char* mode : {"", "--force-run-in-process"}) {
+    std::vector<std::string> args = {"-Z", "unstable-options", "output::partial_line"};
+    if (*mode != '\0') args.push_back(mode);
+    const ProgramRun run = run_fixture("thread_tests", args);
+    EXPECT_NE(run.out.find("---- output::partial_line_then_a_check output ----\n"
+                           "partial\ntests/exec/fixtures/thread_tests.cc:70: CHECK(1 == 2) failed\n"
+                           "  values: 1 == 2\n and the rest\n"),
+              std::string::npos)
+        << mode << "\n" << run.out;
+  }
 }
 
 TEST(ThreadsAndExceptionsTest, MachineFormatsCarryEveryFailedCheck) {

@@ -65,9 +65,12 @@ TEST(OutputSplitterTest, OutputGoesToTheTestItCameBeforeHoweverTheReadsCutIt) {
   const std::string marker(reinterpret_cast<const char*>(kMarker.data()), kMarkerSize);
   // Output that holds most of the marker, or ends in its first bytes, is still output.
   // The second test's result travels in its separator; the others' on the records pipe.
+  // A failure report's line-start mark breaks a partial line only.
   const std::optional<std::string> carried = encode_result_separator(kMarker, 1, failed_with("a" + marker));
   ASSERT_TRUE(carried);
-  const std::string stream = "first " + marker.substr(0, 9) + " test\n" + encode_separator(kMarker, 0) + *carried +
+  const std::string line_start = encode_line_start(kMarker);
+  const std::string stream = "first " + marker.substr(0, 9) + " test" + line_start + "report\n" + line_start +
+                             "again\n" + encode_separator(kMarker, 0) + *carried +
                              "third ends in " + marker.substr(0, 15) + encode_separator(kMarker, 2) + "unfinished " +
                              marker.substr(0, 3);
   for (std::size_t size = 1; size <= stream.size(); ++size) {
@@ -80,7 +83,7 @@ TEST(OutputSplitterTest, OutputGoesToTheTestItCameBeforeHoweverTheReadsCutIt) {
     }
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].position, 0u);
-    EXPECT_EQ(pieces[0].output, "first " + marker.substr(0, 9) + " test\n");
+    EXPECT_EQ(pieces[0].output, "first " + marker.substr(0, 9) + " test\nreport\nagain\n");
     EXPECT_EQ(pieces[1].position, 1u);
     EXPECT_EQ(pieces[1].output, "");
     ASSERT_TRUE(pieces[1].record);
