@@ -197,23 +197,30 @@ std::uint64_t name_hash(std::string_view text) {
 }
 
 // Whether two descriptors share a name; a table of hashes finds out without sorting.
+// `Slot` holds a descriptor's index + 1, 0 in an empty slot: the smaller, the fewer
+// fresh pages the table costs a start.
+template <typename Slot>
 bool has_twin_names(std::span<const TestDescriptor> descriptors) {
   std::size_t slots = 16;
   while (slots < 2 * descriptors.size()) slots *= 2;
-  std::vector<std::uint32_t> table(slots);  // index + 1 of the descriptor in a slot; 0: empty
-  const auto name = [&](std::uint32_t i) { return std::string_view(descriptors[i].name, descriptors[i].name_size); };
-  for (std::uint32_t i = 0; i < descriptors.size(); ++i) {
+  std::vector<Slot> table(slots);
+  const auto name = [&](std::size_t i) { return std::string_view(descriptors[i].name, descriptors[i].name_size); };
+  for (std::size_t i = 0; i < descriptors.size(); ++i) {
     const std::string_view text = name(i);
-    const std::uint64_t hash = name_hash(text);
-    for (std::size_t slot = hash & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+    for (std::size_t slot = name_hash(text) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
       if (table[slot] == 0) {
-        table[slot] = i + 1;
+        table[slot] = static_cast<Slot>(i + 1);
         break;
       }
-      if (name(table[slot] - 1) == text) return true;
+      if (name(table[slot] - 1u) == text) return true;
     }
   }
   return false;
+}
+
+bool has_twin_names(std::span<const TestDescriptor> descriptors) {
+  return descriptors.size() < 0xffff ? has_twin_names<std::uint16_t>(descriptors)
+                                     : has_twin_names<std::uint32_t>(descriptors);
 }
 
 std::vector<TestEntry> read_registry() {
