@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace runner {
 class Bencher;
@@ -41,3 +44,24 @@ struct TestEntry {
 };
 
 using TestRegistry = std::span<const TestEntry>;
+
+// The registered tests as a run or listing chooses among them: `select` gives the
+// entries its predicate keeps, in the registry's order, and a registry read from the
+// program's descriptors makes entries for those alone.
+struct TestCatalog {
+  using Keep = std::function<bool(const TestEntry&)>;
+
+  std::size_t size = 0;
+  std::function<std::vector<const TestEntry*>(const Keep&)> select;
+
+  // A registry already made, kept by the caller.
+  static TestCatalog of(TestRegistry registry) {
+    return {registry.size(), [registry](const Keep& keep) {
+              std::vector<const TestEntry*> kept;
+              for (const TestEntry& entry : registry) {
+                if (keep(entry)) kept.push_back(&entry);
+              }
+              return kept;
+            }};
+  }
+};

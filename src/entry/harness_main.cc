@@ -26,7 +26,7 @@ int fail_with_io_error(const IoError& error) {
 // A start of this program to run one test by name: it reads its settings from the same
 // command line, quietly, and runs that test alone. A command line that asks for help or
 // holds an error is answered as without the variable.
-std::optional<int> invoked_test_status(const std::vector<std::string>& arguments, TestRegistry entries,
+std::optional<int> invoked_test_status(const std::vector<std::string>& arguments, const TestCatalog& entries,
                                        const Environment& environment) {
   if (!environment.raw(kInvokeVariable)) return std::nullopt;
   SettingsResolution resolution = resolve_settings(arguments, environment);
@@ -44,7 +44,7 @@ std::optional<int> invoked_test_status(const std::vector<std::string>& arguments
 
 }  // namespace
 
-int harness_main(const std::vector<std::string>& arguments, TestRegistry entries) {
+int harness_main(const std::vector<std::string>& arguments, const TestCatalog& entries) {
   const Environment& environment = process_environment();
   if (const std::optional<int> status = invoked_test_status(arguments, entries, environment)) return *status;
   CommandLineOutcome outcome = parse_command_line(arguments, environment);

@@ -7,7 +7,7 @@
 #include "entry/run_plan.h"
 #include "report/human_report.h"
 
-IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values, TestRegistry entries) {
+IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values, const TestCatalog& entries) {
   IoResult<ListingReport> report = open_listing_report(settings);
   if (!report) return io_failure(report.error());
   ListingWriter& writer = *report->writer;

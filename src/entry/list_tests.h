@@ -7,4 +7,4 @@
 
 // Prints what the registry holds after filtering, in the chosen format (--list), to
 // standard output.
-IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values, TestRegistry entries);
+IoResult<> list_tests(const RunSettings& settings, const RunEnvironment& values, const TestCatalog& entries);

@@ -24,5 +24,5 @@ std::vector<std::string> read_arguments(std::span<char* const> argv) {
 
 int run_harness() {
   const std::vector<std::string> arguments = read_arguments(saved_arguments());
-  return harness_main(arguments, registered_tests());
+  return harness_main(arguments, registered_catalog());
 }

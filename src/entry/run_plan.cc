@@ -4,6 +4,7 @@
 
 #include "exec/seeded_order.h"
 #include "settings/bridge_filter.h"
+#include "settings/tag_selection.h"
 #include "settings/test_selection.h"
 
 namespace {
@@ -21,24 +22,25 @@ void add_planned(const TestEntry& entry, const ActionRules& rules, std::vector<P
 
 }  // namespace
 
-std::vector<const TestEntry*> selected_entries(const RunSettings& settings, TestRegistry registry,
+std::vector<const TestEntry*> selected_entries(const RunSettings& settings, const TestCatalog& registry,
                                                const RunEnvironment& environment) {
-  std::vector<const TestEntry*> selected = select_tests(settings, registry);
-  if (environment.tags) keep_tagged(selected, *environment.tags);
-  if (environment.bridge_filter) keep_bridge_filtered(selected, *environment.bridge_filter);
+  std::vector<const TestEntry*> selected = registry.select([&](const TestEntry& entry) {
+    return selected_by_settings(settings, entry) && (!environment.tags || tags_match(*environment.tags, entry.tags)) &&
+           (!environment.bridge_filter || bridge_filter_keeps(*environment.bridge_filter, entry));
+  });
   // Tests of other shards count as filtered out.
   if (environment.shard) keep_shard(selected, *environment.shard);
   return selected;
 }
 
-RunPlan plan_run(const RunSettings& settings, TestRegistry registry, const RunEnvironment& environment,
+RunPlan plan_run(const RunSettings& settings, const TestCatalog& registry, const RunEnvironment& environment,
                  const PlanProbes& probes) {
   RunPlan plan;
   // Tests run in worker processes of this program, so one that crashes fails alone,
   // unless asked to run in this process.
   plan.in_processes = !settings.force_in_process && probes.processes_available;
   const std::vector<const TestEntry*> selected = selected_entries(settings, registry, environment);
-  plan.filtered_out = registry.size() - selected.size();
+  plan.filtered_out = registry.size - selected.size();
   const ActionRules rules = action_rules(settings, plan.in_processes);
   plan.tests.reserve(selected.size());
   for (const TestEntry* entry : selected) add_planned(*entry, rules, plan.tests);

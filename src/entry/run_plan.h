@@ -36,10 +36,10 @@ struct RunPlan {
   std::span<const PlannedTest> measured() const { return std::span(tests).subspan(measured_from); }
 };
 
-RunPlan plan_run(const RunSettings& settings, TestRegistry registry, const RunEnvironment& environment,
+RunPlan plan_run(const RunSettings& settings, const TestCatalog& registry, const RunEnvironment& environment,
                  const PlanProbes& probes);
 
 // The registry's entries a run or listing selects, in registry order: the command line's
 // filters, then the environment's tags, bridge filter and shard.
-std::vector<const TestEntry*> selected_entries(const RunSettings& settings, TestRegistry registry,
+std::vector<const TestEntry*> selected_entries(const RunSettings& settings, const TestCatalog& registry,
                                                const RunEnvironment& environment);

@@ -58,7 +58,7 @@ IoResult<> execute_plan(const RunPlan& plan, ExecutionOptions options, RunReport
 }  // namespace
 
 IoResult<bool> run_registry(const RunSettings& settings, const RunEnvironment& values,
-                            const Environment& environment, TestRegistry entries) {
+                            const Environment& environment, const TestCatalog& entries) {
   const RunPlan plan = plan_run(settings, entries, values,
                                 PlanProbes{.processes_available = processes_available(),
                                            .processors = &available_processors,

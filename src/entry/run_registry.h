@@ -9,4 +9,4 @@
 // Performs a run and reports it to standard output, coloured for the terminal that
 // `environment` names; true when no test failed.
 IoResult<bool> run_registry(const RunSettings& settings, const RunEnvironment& values,
-                            const Environment& environment, TestRegistry entries);
+                            const Environment& environment, const TestCatalog& entries);

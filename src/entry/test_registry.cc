@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <deque>
 #include <numeric>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -39,10 +41,13 @@ void apply_marks(const runner::detail::Marks& marks, TestEntry& entry) {
   entry.kind = marks.integration ? TestKind::Integration : TestKind::Unit;
 }
 
-TestEntry entry_for(const TestDescriptor& descriptor) {
+// `file`: the file of the entry made before, whose length is kept for the next made in
+// the same file, as most are.
+TestEntry entry_for(const TestDescriptor& descriptor, std::string_view& file) {
+  if (file.data() != descriptor.file) file = text(descriptor.file);
   TestEntry entry;
   entry.name = std::string_view(descriptor.name, descriptor.name_size);
-  entry.file = text(descriptor.file);
+  entry.file = file;
   entry.line = descriptor.line;
   apply_marks(descriptor.marks, entry);
   entry.benchmark = descriptor.bench != nullptr;
@@ -158,17 +163,78 @@ void add_dynamic_tests(std::vector<TestEntry>& entries) {
   }
 }
 
-std::vector<TestEntry> read_registry() {
+std::span<const TestDescriptor> descriptor_section() {
   const TestDescriptor* begin = __start_runner_tests;
-  const TestDescriptor* end = __stop_runner_tests;
-  const std::size_t count = begin == nullptr ? 0 : static_cast<std::size_t>(end - begin);
+  if (begin == nullptr) return {};
+  return {begin, static_cast<std::size_t>(__stop_runner_tests - begin)};
+}
+
+// Eight bytes at a time: a listing pays for this besides its sort.
+std::uint64_t name_hash(std::string_view text) {
+  const std::size_t size = text.size();
+  std::uint64_t hash = size * 0x9e3779b97f4a7c15u;
+  const auto mix = [&](std::uint64_t word) {
+    hash = (hash ^ word) * 0xff51afd7ed558ccdu;
+    hash ^= hash >> 32;
+  };
+  for (; text.size() > sizeof(std::uint64_t); text.remove_prefix(sizeof(std::uint64_t))) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data(), sizeof word);
+    mix(word);
+  }
+  std::uint64_t tail = 0;
+  if (size >= sizeof tail) {
+    // The last eight bytes, some of them mixed in already.
+    std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
+  } else {
+    for (std::size_t i = 0; i < text.size(); ++i) tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
+  }
+  mix(tail);
+  // A product's low bits see only the factors' low bits: the table's slot takes them
+  // after the high ones are folded in.
+  hash = (hash ^ (hash >> 29)) * 0xc4ceb9fe1a85ec53u;
+  return hash ^ (hash >> 32);
+}
+
+// Whether two descriptors share a name; a table of hashes finds out without sorting.
+// `Slot` holds a descriptor's index + 1, 0 in an empty slot: the smaller, the fewer
+// fresh pages the table costs a start.
+template <typename Slot>
+bool has_twin_names(std::span<const TestDescriptor> descriptors) {
+  std::size_t slots = 16;
+  while (slots < 2 * descriptors.size()) slots *= 2;
+  std::vector<Slot> table(slots);
+  const auto name = [&](std::size_t i) { return std::string_view(descriptors[i].name, descriptors[i].name_size); };
+  for (std::size_t i = 0; i < descriptors.size(); ++i) {
+    const std::string_view text = name(i);
+    for (std::size_t slot = name_hash(text) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+      if (table[slot] == 0) {
+        table[slot] = static_cast<Slot>(i + 1);
+        break;
+      }
+      if (name(table[slot] - 1u) == text) return true;
+    }
+  }
+  return false;
+}
+
+bool has_twin_names(std::span<const TestDescriptor> descriptors) {
+  return descriptors.size() < 0xffff ? has_twin_names<std::uint16_t>(descriptors)
+                                     : has_twin_names<std::uint32_t>(descriptors);
+}
+
+std::vector<TestEntry> read_registry() {
+  const std::span<const TestDescriptor> descriptors = descriptor_section();
+  const TestDescriptor* begin = descriptors.data();
+  const std::size_t count = descriptors.size();
   // Sorted by index, so that each entry is moved once.
   std::vector<std::uint32_t> order(count);
   std::iota(order.begin(), order.end(), std::uint32_t{0});
   sort_by_name(order, begin);
   std::vector<TestEntry> entries;
   entries.reserve(count);
-  for (const std::uint32_t i : order) entries.push_back(entry_for(begin[i]));
+  std::string_view file;
+  for (const std::uint32_t i : order) entries.push_back(entry_for(begin[i], file));
   // Each case of a parameterised or typed test is a test like any other from here on.
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;
@@ -217,6 +283,44 @@ std::vector<TestEntry> read_registry() {
 TestRegistry registered_tests() {
   static const std::vector<TestEntry> entries = read_registry();
   return entries;
+}
+
+TestCatalog registered_catalog() {
+  const std::span<const TestDescriptor> descriptors = descriptor_section();
+  const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
+  const bool only_descriptors = cases_begin == __stop_runner_case_tests && dynamic_sources().empty();
+  // The other kinds are made at start and merged with these: all of it is read, as before.
+  if (!only_descriptors || has_twin_names(descriptors)) return TestCatalog::of(registered_tests());
+  return {descriptors.size(), [descriptors](const TestCatalog::Keep& keep) {
+            // Each selection's entries stay as long as the program, like the registry's, in
+            // the descriptors' order: the pointers returned give the name order.
+            static std::deque<std::vector<TestEntry>> made;
+            std::vector<TestEntry>& entries = made.emplace_back();
+            entries.reserve(descriptors.size());
+            std::vector<std::uint32_t> kept;
+            kept.reserve(descriptors.size());
+            std::string_view file;
+            for (std::uint32_t i = 0; i < descriptors.size(); ++i) {
+              entries.push_back(entry_for(descriptors[i], file));
+              if (keep(entries.back())) {
+                kept.push_back(i);
+              } else {
+                entries.pop_back();
+              }
+            }
+            // A descriptor's entry is at its index among the kept ones, which is its own
+            // index when all are kept.
+            const bool all = kept.size() == descriptors.size();
+            const std::vector<std::uint32_t> ascending = all ? std::vector<std::uint32_t>() : kept;
+            sort_by_name(kept, descriptors.data());
+            std::vector<const TestEntry*> selected;
+            selected.reserve(kept.size());
+            for (const std::uint32_t i : kept) {
+              const auto at = all ? i : std::lower_bound(ascending.begin(), ascending.end(), i) - ascending.begin();
+              selected.push_back(&entries[static_cast<std::size_t>(at)]);
+            }
+            return selected;
+          }};
 }
 
 void runner::detail::add_dynamic_test_source(DynamicTestSource source) { dynamic_sources().push_back(source); }

@@ -7,3 +7,8 @@
 // Two tests of one name are a fatal error naming both. Read once; later calls return
 // the same registry.
 TestRegistry registered_tests();
+
+// The same tests to choose among, checked for twins as registered_tests() does; a program
+// whose tests all come from descriptors gets entries made only for the tests a run or
+// listing selects, and no sorting of names it does not keep.
+TestCatalog registered_catalog();

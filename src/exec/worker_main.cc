@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -72,27 +71,27 @@ int run_worker(const WorkerSetup& setup) {
   return exit_code(ExitStatus::Success);
 }
 
-std::optional<InvokedTest> run_invoked_test(const RunSettings& settings, TestRegistry entries,
+std::optional<InvokedTest> run_invoked_test(const RunSettings& settings, const TestCatalog& entries,
                                             const Environment& environment) {
   const std::optional<std::string_view> name = environment.raw(kInvokeVariable);
   if (!name) return std::nullopt;
   InvokedTest invoked;
   invoked.name = *name;
   const RunCaptureScope terminate_report(false);
-  const auto found = std::lower_bound(entries.begin(), entries.end(), *name,
-                                      [](const TestEntry& entry, std::string_view n) { return entry.name < n; });
-  if (found == entries.end() || found->name != *name) return invoked;
+  const std::vector<const TestEntry*> found =
+      entries.select([&](const TestEntry& entry) { return entry.name == *name; });
+  if (found.empty()) return invoked;
   // Asked for by name, it runs even when marked ignored; its process is its own.
   const ActionRules rules{.honour_ignore_marks = false,
                           .run_tests = settings.run_tests,
                           .measure_benchmarks = environment.raw(kBenchVariable).has_value(),
                           .own_process = true};
-  const TestEntry& test = *found;
+  const TestEntry& test = *found.front();
   TestRunOptions options = run_options(settings);
   options.capture = false;
   const TestResult result = run_test_in_place(plan_test(test, rules), options);
   end_shared_fixtures();
-  invoked.test = &*found;
+  invoked.test = found.front();
   invoked.failed = result.failed();
   invoked.bench = result.bench;
   return invoked;

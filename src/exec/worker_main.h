@@ -41,5 +41,5 @@ struct InvokedTest {
 // When the environment names one test (`__TEST_INVOKE=NAME`), runs that test in the
 // foreground, its output and failure reports on standard output and error; with
 // `__TEST_BENCH_BENCHMARKS` a benchmark is measured. Nothing otherwise.
-std::optional<InvokedTest> run_invoked_test(const RunSettings& settings, TestRegistry entries,
+std::optional<InvokedTest> run_invoked_test(const RunSettings& settings, const TestCatalog& entries,
                                             const Environment& environment);

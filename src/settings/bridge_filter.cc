@@ -10,6 +10,6 @@ std::optional<std::string_view> env_bridge_filter(const Environment& environment
   return filter;
 }
 
-void keep_bridge_filtered(std::vector<const TestEntry*>& selected, std::string_view filter) {
-  std::erase_if(selected, [&](const TestEntry* entry) { return entry->name.find(filter) == std::string_view::npos; });
+bool bridge_filter_keeps(std::string_view filter, const TestEntry& entry) {
+  return entry.name.find(filter) != std::string_view::npos;
 }

@@ -13,6 +13,6 @@ inline constexpr const char* kBridgeFilterVariable = "TESTBRIDGE_TEST_ONLY";
 // The filter TESTBRIDGE_TEST_ONLY holds; nothing when it is unset or empty.
 std::optional<std::string_view> env_bridge_filter(const Environment& environment);
 
-// Keeps the entries whose names contain `filter`, in their order, as a name filter on
-// the command line would.
-void keep_bridge_filtered(std::vector<const TestEntry*>& selected, std::string_view filter);
+// Whether `filter` keeps the entry: its name contains the filter, as a name filter on
+// the command line would have it.
+bool bridge_filter_keeps(std::string_view filter, const TestEntry& entry);

@@ -8,7 +8,9 @@ bool matches(std::string_view name, std::string_view filter, bool exact) {
   return exact ? name == filter : name.find(filter) != std::string_view::npos;
 }
 
-bool keep(const RunSettings& settings, const TestEntry& entry) {
+}  // namespace
+
+bool selected_by_settings(const RunSettings& settings, const TestEntry& entry) {
   if (!settings.name_filters.empty()) {
     bool any = false;
     for (const std::string& filter : settings.name_filters) {
@@ -23,12 +25,10 @@ bool keep(const RunSettings& settings, const TestEntry& entry) {
   return settings.ignored_mode != IgnoredMode::Only || entry.ignored;
 }
 
-}  // namespace
-
 std::vector<const TestEntry*> select_tests(const RunSettings& settings, std::span<const TestEntry> entries) {
   std::vector<const TestEntry*> selected;
   for (const TestEntry& entry : entries) {
-    if (keep(settings, entry)) selected.push_back(&entry);
+    if (selected_by_settings(settings, entry)) selected.push_back(&entry);
   }
   return selected;
 }

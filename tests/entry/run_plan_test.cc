@@ -50,7 +50,7 @@ struct Probed {
 
 RunPlan plan(const RunSettings& settings, const RunEnvironment& environment, Probed& probed,
              bool processes = true) {
-  return plan_run(settings, kRegistry, environment,
+  return plan_run(settings, TestCatalog::of(kRegistry), environment,
                   PlanProbes{.processes_available = processes,
                              .processors = [&] { return ++probed.processors, probed.available; },
                              .wall_clock_seed = [&] { return ++probed.clock, std::uint64_t{99}; }});

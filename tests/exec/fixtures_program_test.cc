@@ -198,14 +198,17 @@ TEST(FatalEndingsTest, TerminateDuringUnwindingNamesTheTest) {
 }
 
 TEST(FatalEndingsTest, DuplicateNamesStopTheProgram) {
-  for (const std::vector<std::string>& args : {std::vector<std::string>{}, std::vector<std::string>{"--list"}}) {
+  // Before the command line is read, whatever it asks for.
+  const std::vector<std::string> command_lines[] = {
+      {}, {"--list"}, {"--help"}, {"--exact", "twice::same_name"}, {"--exact", "zz::unique"}, {"--no-such-option"}};
+  for (const std::vector<std::string>& args : command_lines) {
     const ProgramRun run = run_fixture("duplicate_tests", args);
     EXPECT_TRUE(run.exited_with(101));
     EXPECT_EQ(run.out, "");
     EXPECT_TRUE(std::regex_search(run.err, std::regex("two tests are named `twice::same_name`: one defined at "
-                                                      "tests/exec/fixtures/duplicate_tests.cc:5, the other at "
-                                                      "tests/exec/fixtures/duplicate_tests.cc:7\n")))
-        << run.err;
+                                                      "tests/exec/fixtures/duplicate_tests.cc:7, the other at "
+                                                      "tests/exec/fixtures/duplicate_tests.cc:11\n")))
+        << (args.empty() ? "" : args[0]) << "\n" << run.err;
   }
 }
 
