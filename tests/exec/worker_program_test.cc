@@ -69,11 +69,12 @@ TEST(ReusedWorkerTest, EachTestFindsTheWorkerAsTheFirstOneDid) {
 }
 
 TEST(WholeResultsTest, OutputKeepsTheOrderItWasWrittenIn) {
+  // A failed check's report starts a line of its own, after the partial line before it.
   ASSERT_TRUE(tool_installed("/usr/bin/jq", "jq"));
   TempDir dir;
   const ProgramRun run = run_fixture("worker_tests", {"--format", "json", "order::"});
   EXPECT_EQ(result_field(dir, run.out, "order::partial_lines_before_failed_checks", "stdout"),
-            "cout partial " + kSource + "75: CHECK(1 == 2) failed\n  values: 1 == 2\nprintf partial " + kSource +
+            "cout partial \n" + kSource + "75: CHECK(1 == 2) failed\n  values: 1 == 2\nprintf partial \n" + kSource +
                 "77: CHECK(3 == 4) failed\n  values: 3 == 4\n");
 }
 
