@@ -16,13 +16,15 @@ namespace {
 
 // The one baseline of this worker process.
 WorkerBaseline* g_baseline = nullptr;
+// Its signal dispositions, kept off the worker's stack: 10 KiB there would put every
+// test's frames on pages further down.
+struct sigaction g_dispositions[NSIG];
 
 std::vector<char*> environment_entries() {
-  std::vector<char*> entries;
-  if (environ != nullptr) {
-    for (char** entry = environ; *entry != nullptr; ++entry) entries.push_back(*entry);
-  }
-  return entries;
+  if (environ == nullptr) return {};
+  char** end = environ;
+  while (*end != nullptr) ++end;
+  return std::vector<char*>(environ, end);
 }
 
 // Whether environ still holds exactly `seen`, compared without allocating.
@@ -37,18 +39,18 @@ bool unchanged(const std::vector<char*>& seen) {
 
 }  // namespace
 
-WorkerBaseline::WorkerBaseline(int output)
+WorkerBaseline::WorkerBaseline(int output, int null_fd)
     : output_(output),
-      null_fd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
+      null_fd_(null_fd != -1 ? null_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC)),
       directory_fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
   g_baseline = this;
   before_first_signal_change(&WorkerBaseline::read_dispositions);
+  streams_.reserve(3);
   for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
                            static_cast<std::ios*>(&std::clog)}) {
     streams_.push_back({stream, stream->rdbuf(), stream->flags(), stream->precision(), stream->fill()});
   }
-  environment_seen_ = environment_entries();
-  for (char* entry : environment_seen_) environment_.emplace_back(entry);
+  environment_ = environment_entries();
   (void)take_descriptors_changed();
   (void)take_signals_changed();
   (void)take_directory_changed();
@@ -97,13 +99,13 @@ void WorkerBaseline::restore_streams() {
 }
 
 void WorkerBaseline::read_dispositions() {
-  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &g_baseline->dispositions_[number]);
+  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &g_dispositions[number]);
   g_baseline->dispositions_read_ = true;
 }
 
 void WorkerBaseline::restore_signals() {
   for (int number = 1; dispositions_read_ && number < NSIG; ++number) {
-    if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &dispositions_[number], nullptr);
+    if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &g_dispositions[number], nullptr);
   }
   sigset_t nothing;
   sigemptyset(&nothing);
@@ -117,10 +119,8 @@ void WorkerBaseline::restore_directory() {
 }
 
 void WorkerBaseline::restore_environment() {
-  // setenv, putenv and unsetenv each change an entry's pointer or the table itself.
-  if (unchanged(environment_seen_)) return;
+  if (unchanged(environment_)) return;
   ::clearenv();
   // putenv keeps the strings, which live as long as the worker.
-  for (std::string& entry : environment_) ::putenv(entry.data());
-  environment_seen_ = environment_entries();
+  for (char* entry : environment_) ::putenv(entry);
 }
