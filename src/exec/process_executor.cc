@@ -89,8 +89,9 @@ class ChildSignals {
 
   int fd() const { return fd_; }
   void drain() const {
-    signalfd_siginfo info;
-    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    // A read short of the buffer has emptied it.
+    signalfd_siginfo infos[8];
+    while (::read(fd_, infos, sizeof infos) == static_cast<ssize_t>(sizeof infos)) {
     }
   }
 
@@ -306,12 +307,26 @@ class ProcessExecution {
           info.si_pid == 0) {
         continue;
       }
-      if (info.si_code == CLD_STOPPED) {
-        worker.stopped_by = info.si_status;
-        ::kill(-worker.process.pid, SIGKILL);
+      if (info.si_code != CLD_STOPPED) {
+        worker_exited(slot, info);
+        continue;
       }
-      worker_exited(slot);
+      worker.stopped_by = info.si_status;
+      ::kill(-worker.process.pid, SIGKILL);
+      worker_exited(slot, end_of(worker.process.pid));
     }
+  }
+
+  // How a worker that is ending ended, looked at without reaping it, so that its process
+  // group cannot be reused before it is ended; nothing when that cannot be learnt.
+  static std::optional<siginfo_t> end_of(pid_t pid) {
+    siginfo_t info{};
+    int waited;
+    do {
+      waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    } while (waited == -1 && errno == EINTR);
+    if (waited != 0) return std::nullopt;
+    return info;
   }
 
   // Reports the tests whose record and output have come from the worker in `slot`.
@@ -332,19 +347,12 @@ class ProcessExecution {
     finish(record.position, std::move(record.result));
   }
 
-  void worker_exited(std::size_t slot) {
+  // The worker in `slot` has ended, as `end` says.
+  void worker_exited(std::size_t slot, const std::optional<siginfo_t>& end) {
     Worker& worker = workers_[slot];
-    // Looked at without reaping, so the process group cannot be reused before it is ended.
-    siginfo_t info{};
-    int waited;
-    do {
-      waited = ::waitid(P_PID, static_cast<id_t>(worker.process.pid), &info, WEXITED | WNOWAIT);
-    } while (waited == -1 && errno == EINTR);
-    if (waited == 0 && info.si_pid == 0) return;  // still running
+    const bool waited = end.has_value();
     int status = 0;
-    if (waited == 0) {
-      status = info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0) : info.si_status;
-    }
+    if (waited) status = end->si_code == CLD_EXITED ? W_EXITCODE(end->si_status, 0) : end->si_status;
     read_worker(slot, true);
     if (!outcome_) return;
     // A record whose separator never came: the worker ended between the two.
@@ -356,7 +364,7 @@ class ProcessExecution {
     std::string rest = worker.channel->rest();
     WorkerSlot& shared = plan_->slots()[slot];
     const std::uint64_t current = shared.position_plus_one.exchange(0);
-    const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == exit_code(ExitStatus::Success);
+    const bool clean = waited && WIFEXITED(status) && WEXITSTATUS(status) == exit_code(ExitStatus::Success);
     if (current != 0 && !finished_[current - 1]) {
       const std::uint64_t position = current - 1;
       const Elapsed time = elapsed_since(shared.started.load());
@@ -366,7 +374,7 @@ class ProcessExecution {
         const Elapsed until_stopped = Elapsed::from_nanoseconds(worker.stopped_at - shared.started.load());
         fail(position, monitor_.stop_message(*tests_[position].entry), std::move(rest), TestOutcome::TimeLimitExceeded,
              until_stopped);
-      } else if (waited == 0 && ended_as_marked(*tests_[position].entry, status)) {
+      } else if (waited && ended_as_marked(*tests_[position].entry, status)) {
         TestResult result;
         result.test = tests_[position].entry;
         result.exec_time = time;

@@ -15,9 +15,9 @@ constexpr int kReadsAtEnd = 256;
 // (each a fresh page). Only the run's thread reads workers.
 char g_buffer[65536];
 
+// Reads what `fd` holds; false once its writers are all gone.
 template <typename Feed>
-void read_pipe(int fd, int reads, Feed feed) {
-  if (fd == -1) return;
+bool read_pipe(int fd, int reads, Feed feed) {
   for (int done = 0; done < reads; ++done) {
     const ssize_t got = ::read(fd, g_buffer, sizeof g_buffer);
     if (got > 0) {
@@ -27,8 +27,9 @@ void read_pipe(int fd, int reads, Feed feed) {
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
-    break;  // drained for now, or the end
+    return got != 0;
   }
+  return true;
 }
 
 }  // namespace
@@ -39,17 +40,21 @@ WorkerChannel::WorkerChannel(Marker marker, int records_fd, int output_fd)
 std::vector<WorkerReport> WorkerChannel::read(bool at_end, bool records, bool output) {
   const int reads = at_end ? kReadsAtEnd : kReadsPerTurn;
   std::vector<WorkerReport> reports;
-  read_pipe(records ? records_fd_ : -1, reads, [&](std::string_view bytes) {
-    records_.feed(bytes);
-    while (std::optional<Record> record = records_.next()) {
-      if (!record->start) results_.push_back(std::move(*record));
-    }
-  });
+  if (records && records_open_) {
+    records_open_ = read_pipe(records_fd_, reads, [&](std::string_view bytes) {
+      records_.feed(bytes);
+      while (std::optional<Record> record = records_.next()) {
+        if (!record->start) results_.push_back(std::move(*record));
+      }
+    });
+  }
   // Output is sorted as it is read, so a flood is never held whole.
-  read_pipe(output ? output_fd_ : -1, reads, [&](std::string_view bytes) {
-    output_.feed(bytes);
-    pair(reports);
-  });
+  if (output && output_open_) {
+    output_open_ = read_pipe(output_fd_, reads, [&](std::string_view bytes) {
+      output_.feed(bytes);
+      pair(reports);
+    });
+  }
   pair(reports);
   return reports;
 }

@@ -33,6 +33,8 @@ class WorkerChannel {
 
   int records_fd_;
   int output_fd_;
+  bool records_open_ = true;  // until a read finds the end
+  bool output_open_ = true;
   RecordReader records_;
   OutputSplitter output_;
   std::deque<Record> results_;  // waiting for the end of their test's output
