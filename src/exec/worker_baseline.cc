@@ -42,9 +42,10 @@ bool unchanged(const std::vector<char*>& seen) {
 WorkerBaseline::WorkerBaseline(int output, int null_fd)
     : output_(output),
       null_fd_(null_fd != -1 ? null_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC)),
-      directory_fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+      directory_fd_(-1) {
   g_baseline = this;
   before_first_signal_change(&WorkerBaseline::read_dispositions);
+  before_first_directory_change(&WorkerBaseline::open_directory);
   streams_.reserve(3);
   for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
                            static_cast<std::ios*>(&std::clog)}) {
@@ -58,6 +59,7 @@ WorkerBaseline::WorkerBaseline(int output, int null_fd)
 
 WorkerBaseline::~WorkerBaseline() {
   before_first_signal_change(nullptr);
+  before_first_directory_change(nullptr);
   g_baseline = nullptr;
   if (null_fd_ != -1) ::close(null_fd_);
   if (directory_fd_ != -1) ::close(directory_fd_);
@@ -111,6 +113,20 @@ void WorkerBaseline::restore_signals() {
   sigemptyset(&nothing);
   ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
   (void)take_signals_changed();
+}
+
+void WorkerBaseline::open_directory() {
+  int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Opened in the middle of a test: kept above the descriptors it is likely to use, so
+  // that putting 0, 1 and 2 back leaves it alone.
+  if (fd != -1 && fd < 10) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    if (moved != -1) {
+      ::close(fd);
+      fd = moved;
+    }
+  }
+  g_baseline->directory_fd_ = fd;
 }
 
 void WorkerBaseline::restore_directory() {

@@ -34,12 +34,13 @@ class WorkerBaseline {
   void restore_streams();
   void restore_signals();
   static void read_dispositions();
+  static void open_directory();
   void restore_directory();
   void restore_environment();
 
   int output_;
   int null_fd_;
-  int directory_fd_;
+  int directory_fd_;  // opened when a test first changes it (worker_state.h)
   // The dispositions are read when a test first changes one (worker_state.h); until then
   // nothing to restore.
   bool dispositions_read_ = false;
