@@ -59,13 +59,12 @@ TEST(ReusedWorkerTest, EachTestFindsTheWorkerAsTheFirstOneDid) {
   EXPECT_EQ(run.err, "");
   const std::string shown = kSource;
   EXPECT_EQ(result_field(dir, run.out, "clean::b_prints_after_they_were_closed", "stdout"),
-            "cout is back\nprintf is back\ncerr is back\n" + shown + "40: shows the output\n");
+            "cout is back\nprintf is back\ncerr is back\n" + shown + "39: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::d_prints_after_fclose", "stdout"),
-            "stdout is back\nstderr is back\ncerr is back\n" + shown + "52: shows the output\n");
-  // Directory, environment, standard input, stream format and signal disposition as before
-  // the first test.
+            "stdout is back\nstderr is back\ncerr is back\n" + shown + "51: shows the output\n");
+  // Directory, standard input, environment, stream format and signal disposition as before.
   EXPECT_EQ(result_field(dir, run.out, "clean::f_finds_them_as_they_were", "stdout"),
-            "255 1\n" + shown + "74: shows the output\n");
+            "255 1\n" + shown + "70: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::e_changes_its_surroundings", "event"), "ok");
 }
 
