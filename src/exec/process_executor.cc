@@ -69,8 +69,8 @@ struct Worker {
   std::uint64_t started = 0;  // when it was forked
 };
 
-// SIGCHLD as a descriptor to poll, for workers that stop rather than end; blocked for
-// the run, so it is only read.
+// SIGCHLD as a descriptor to poll, for workers that end or stop; blocked for the run,
+// so it is only read.
 class ChildSignals {
  public:
   ChildSignals() {
@@ -89,8 +89,9 @@ class ChildSignals {
 
   int fd() const { return fd_; }
   void drain() const {
-    signalfd_siginfo info;
-    while (::read(fd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    // A read short of the buffer has emptied it.
+    signalfd_siginfo infos[8];
+    while (::read(fd_, infos, sizeof infos) == static_cast<ssize_t>(sizeof infos)) {
     }
   }
 
@@ -196,6 +197,7 @@ class ProcessExecution {
     // A time limit is kept from a test's first moment; other deadlines are far enough
     // off to be found by looking now and then.
     start.announce_starts = announce_starts_;
+    start.parent = ReaperScope::run_process();
     if (!retries_.empty() && plan_->stop.load() == 0) {
       start.retry = std::move(retries_.front());
       retries_.pop_front();
@@ -225,24 +227,22 @@ class ProcessExecution {
 
   void wait_and_handle() {
     std::vector<pollfd> fds;
-    std::vector<std::pair<std::size_t, int>> owners;  // slot, and which of its descriptors
-    enum { kOutput, kRecords, kExit };
+    std::vector<std::pair<std::size_t, bool>> owners;  // slot, and whether it is the records pipe
     for (std::size_t slot = 0; slot < workers_.size(); ++slot) {
       const WorkerProcess& process = workers_[slot].process;
       if (process.pid <= 0) continue;
-      for (const auto& [fd, what] : {std::pair{process.output, kOutput}, std::pair{process.records, kRecords},
-                                    std::pair{process.pidfd, kExit}}) {
-        if (fd == -1) continue;
+      for (const auto& [fd, records] : {std::pair{process.output, false}, std::pair{process.records, true}}) {
         fds.push_back({fd, POLLIN, 0});
-        owners.emplace_back(slot, what);
+        owners.emplace_back(slot, records);
       }
     }
     fds.push_back({child_signals_.fd(), POLLIN, 0});
-    // Results wait in the pipes a little: one wake-up for many quick tests.
-    const std::uint64_t since = monotonic_nanoseconds() - last_wake_;
-    if (since < kShortestLook) {
-      const timespec pause{0, static_cast<long>(kShortestLook - since)};
-      ::nanosleep(&pause, nullptr);
+    // After a wake that found results, more wait in the pipes a little: one wake for many
+    // quick tests. A worker's end cuts the pause short.
+    if (pause_before_look_) {
+      pause_before_look_ = false;
+      const timespec pause{0, static_cast<long>(kShortestLook)};
+      ::ppoll(&fds.back(), 1, &pause, nullptr);
     }
     const IoResult<std::uint64_t> idle = stdout_idle();
     if (!idle) {
@@ -250,25 +250,37 @@ class ProcessExecution {
       return;
     }
     std::uint64_t sleep = std::min(sleep_until_due(), *idle);
-    // Nothing wakes the run when the next worker is due: it looks often meanwhile.
-    if (workers_to_start()) sleep = std::min(sleep, kStartLook);
+    // Nothing wakes the run when the next worker is due: it looks then.
+    if (workers_to_start()) sleep = std::min(sleep, until_next_start_look());
     const timespec timeout{static_cast<time_t>(sleep / 1'000'000'000), static_cast<long>(sleep % 1'000'000'000)};
     const int ready = ::ppoll(fds.data(), fds.size(), &timeout, nullptr);
-    last_wake_ = monotonic_nanoseconds();
     if (ready > 0) {
-      for (std::size_t i = 0; i + 1 < fds.size() && outcome_; ++i) {
-        if (fds[i].revents == 0) continue;
-        const auto [slot, what] = owners[i];
-        if (workers_[slot].process.pid <= 0) continue;
-        if (what == kExit) {
-          worker_exited(slot);
-        } else {
-          read_worker(slot, false);
-        }
+      // Each worker's pipes are read once a wake, only those that have something.
+      for (std::size_t i = 0; i + 1 < fds.size() && outcome_; i += 2) {
+        const std::size_t slot = owners[i].first;
+        const bool output = fds[i].revents != 0;
+        const bool records = fds[i + 1].revents != 0;
+        if ((!output && !records) || workers_[slot].process.pid <= 0) continue;
+        pause_before_look_ = true;
+        read_worker(slot, false, records, output);
       }
-      if (fds.back().revents != 0) find_stopped_workers();
+      if (fds.back().revents != 0) {
+        child_signals_.drain();
+        find_ended_workers();
+      }
     }
-    reap_without_pidfds();
+    if (child_signals_.fd() == -1) find_ended_workers();
+  }
+
+  // Nanoseconds until the workers started so far may all have been running tests long
+  // enough for another to start; a short look once they may.
+  std::uint64_t until_next_start_look() const {
+    const std::uint64_t now = monotonic_nanoseconds();
+    std::uint64_t latest = 0;
+    for (const Worker& worker : workers_) {
+      if (worker.process.pid > 0) latest = std::max(latest, worker.started + kRampUp);
+    }
+    return latest > now ? std::max(latest - now, kStartLook) : kStartLook;
   }
 
   // Nanoseconds until the nearest moment a running test falls due, within bounds.
@@ -284,35 +296,43 @@ class ProcessExecution {
     return sleep;
   }
 
-  // Where pidfds are missing, a worker's end is found by asking.
-  void reap_without_pidfds() {
-    for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
-      const Worker& worker = workers_[slot];
-      if (worker.process.pid > 0 && worker.process.pidfd == -1) worker_exited(slot, WNOHANG);
-    }
-  }
-
-  // A test that stops its process (SIGSTOP, SIGTSTP) would hold its worker for ever.
-  void find_stopped_workers() {
-    child_signals_.drain();
+  // SIGCHLD said a child ended or stopped: which of the workers. A test that stops its
+  // process (SIGSTOP, SIGTSTP) would hold its worker for ever, so a stopped worker ends.
+  void find_ended_workers() {
     for (std::size_t slot = 0; slot < workers_.size() && outcome_; ++slot) {
       Worker& worker = workers_[slot];
       if (worker.process.pid <= 0) continue;
       siginfo_t info{};
-      if (::waitid(P_PID, static_cast<id_t>(worker.process.pid), &info, WSTOPPED | WNOHANG | WNOWAIT) != 0 ||
-          info.si_pid == 0 || info.si_code != CLD_STOPPED) {
+      if (::waitid(P_PID, static_cast<id_t>(worker.process.pid), &info, WEXITED | WSTOPPED | WNOHANG | WNOWAIT) != 0 ||
+          info.si_pid == 0) {
+        continue;
+      }
+      if (info.si_code != CLD_STOPPED) {
+        worker_exited(slot, info);
         continue;
       }
       worker.stopped_by = info.si_status;
       ::kill(-worker.process.pid, SIGKILL);
-      worker_exited(slot);
+      worker_exited(slot, end_of(worker.process.pid));
     }
   }
 
+  // How a worker that is ending ended, looked at without reaping it, so that its process
+  // group cannot be reused before it is ended; nothing when that cannot be learnt.
+  static std::optional<siginfo_t> end_of(pid_t pid) {
+    siginfo_t info{};
+    int waited;
+    do {
+      waited = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+    } while (waited == -1 && errno == EINTR);
+    if (waited != 0) return std::nullopt;
+    return info;
+  }
+
   // Reports the tests whose record and output have come from the worker in `slot`.
-  void read_worker(std::size_t slot, bool at_end) {
+  void read_worker(std::size_t slot, bool at_end, bool records = true, bool output = true) {
     Worker& worker = workers_[slot];
-    for (WorkerReport& report : worker.channel->read(at_end)) {
+    for (WorkerReport& report : worker.channel->read(at_end, records, output)) {
       if (!outcome_) return;
       deliver(worker, std::move(report.record), std::move(report.output));
     }
@@ -327,19 +347,12 @@ class ProcessExecution {
     finish(record.position, std::move(record.result));
   }
 
-  void worker_exited(std::size_t slot, int flags = 0) {
+  // The worker in `slot` has ended, as `end` says.
+  void worker_exited(std::size_t slot, const std::optional<siginfo_t>& end) {
     Worker& worker = workers_[slot];
-    // Looked at without reaping, so the process group cannot be reused before it is ended.
-    siginfo_t info{};
-    int waited;
-    do {
-      waited = ::waitid(P_PID, static_cast<id_t>(worker.process.pid), &info, WEXITED | WNOWAIT | flags);
-    } while (waited == -1 && errno == EINTR);
-    if (waited == 0 && info.si_pid == 0) return;  // still running
+    const bool waited = end.has_value();
     int status = 0;
-    if (waited == 0) {
-      status = info.si_code == CLD_EXITED ? W_EXITCODE(info.si_status, 0) : info.si_status;
-    }
+    if (waited) status = end->si_code == CLD_EXITED ? W_EXITCODE(end->si_status, 0) : end->si_status;
     read_worker(slot, true);
     if (!outcome_) return;
     // A record whose separator never came: the worker ended between the two.
@@ -351,7 +364,7 @@ class ProcessExecution {
     std::string rest = worker.channel->rest();
     WorkerSlot& shared = plan_->slots()[slot];
     const std::uint64_t current = shared.position_plus_one.exchange(0);
-    const bool clean = waited == 0 && WIFEXITED(status) && WEXITSTATUS(status) == exit_code(ExitStatus::Success);
+    const bool clean = waited && WIFEXITED(status) && WEXITSTATUS(status) == exit_code(ExitStatus::Success);
     if (current != 0 && !finished_[current - 1]) {
       const std::uint64_t position = current - 1;
       const Elapsed time = elapsed_since(shared.started.load());
@@ -361,7 +374,7 @@ class ProcessExecution {
         const Elapsed until_stopped = Elapsed::from_nanoseconds(worker.stopped_at - shared.started.load());
         fail(position, monitor_.stop_message(*tests_[position].entry), std::move(rest), TestOutcome::TimeLimitExceeded,
              until_stopped);
-      } else if (waited == 0 && ended_as_marked(*tests_[position].entry, status)) {
+      } else if (waited && ended_as_marked(*tests_[position].entry, status)) {
         TestResult result;
         result.test = tests_[position].entry;
         result.exec_time = time;
@@ -401,7 +414,7 @@ class ProcessExecution {
       }
     }
     ReaperScope::watch_group(slot, 0);
-    for (const int fd : {process.output, process.records, process.pidfd}) {
+    for (const int fd : {process.output, process.records}) {
       if (fd != -1) ::close(fd);
     }
     worker = Worker{};
@@ -418,10 +431,14 @@ class ProcessExecution {
         worker.running = {};  // between tests: nothing falls due
         continue;
       }
-      // The worker wrote every earlier result before it took this test: those come first.
-      read_worker(slot, false);
-      if (finished_[current - 1] || !outcome_) continue;
       const std::uint64_t position = current - 1;
+      const bool newly_seen = worker.running.test == nullptr || worker.running_position != position;
+      // The worker wrote every earlier result before it took this test: those come first;
+      // and a test that is due may have finished meanwhile.
+      if (newly_seen || monitor_.notice_due(worker.running, now) || monitor_.stop_due(worker.running, now)) {
+        read_worker(slot, false);
+      }
+      if (finished_[position] || !outcome_) continue;
       if (worker.running.test == nullptr || worker.running_position != position) {
         worker.running = RunningTest{&tests_[position], shared.started.load(), false};
         worker.running_position = position;
@@ -500,7 +517,7 @@ class ProcessExecution {
   IoResult<> outcome_;
   std::size_t plan_size_ = 0;
   SharedPlan* plan_ = nullptr;
-  std::uint64_t last_wake_ = 0;
+  bool pause_before_look_ = false;
 };
 
 }  // namespace

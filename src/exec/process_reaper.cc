@@ -126,9 +126,17 @@ bool end_children_of_every_thread() {
   return found;
 }
 
+// Whether this process has a child at all, of any of its threads, adopted ones included.
+bool any_child() {
+  siginfo_t info{};
+  return ::waitid(P_ALL, 0, &info, WEXITED | WNOHANG | WNOWAIT) == 0 || errno != ECHILD;
+}
+
 }  // namespace
 
 void end_child_processes() {
+  // One call says when there is nothing to look for, as after most runs.
+  if (!any_child()) return;
   // Each child reaped may leave its own children to us: look again until none is left.
   for (int round = 0; round < 64 && end_children_of_every_thread(); ++round) {
   }
@@ -157,6 +165,8 @@ ReaperScope::~ReaperScope() {
 }
 
 void ReaperScope::watch_group(std::size_t slot, pid_t group) { g_worker_groups[slot].store(group); }
+
+pid_t ReaperScope::run_process() { return g_run_process.load(); }
 
 ReportingScope::ReportingScope() { g_reporting.store(1); }
 

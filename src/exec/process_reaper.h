@@ -27,6 +27,8 @@ class ReaperScope {
 
   // The process group of the worker in `slot`, for a signal to end; 0 when none.
   static void watch_group(std::size_t slot, pid_t group);
+  // The process of the run in scope.
+  static pid_t run_process();
 };
 
 // While the report is being written, an ending signal waits until the write is over,

@@ -16,13 +16,15 @@ namespace {
 
 // The one baseline of this worker process.
 WorkerBaseline* g_baseline = nullptr;
+// Its signal dispositions, kept off the worker's stack: 10 KiB there would put every
+// test's frames on pages further down.
+struct sigaction g_dispositions[NSIG];
 
 std::vector<char*> environment_entries() {
-  std::vector<char*> entries;
-  if (environ != nullptr) {
-    for (char** entry = environ; *entry != nullptr; ++entry) entries.push_back(*entry);
-  }
-  return entries;
+  if (environ == nullptr) return {};
+  char** end = environ;
+  while (*end != nullptr) ++end;
+  return std::vector<char*>(environ, end);
 }
 
 // Whether environ still holds exactly `seen`, compared without allocating.
@@ -37,18 +39,19 @@ bool unchanged(const std::vector<char*>& seen) {
 
 }  // namespace
 
-WorkerBaseline::WorkerBaseline(int output)
+WorkerBaseline::WorkerBaseline(int output, int null_fd)
     : output_(output),
-      null_fd_(::open("/dev/null", O_RDONLY | O_CLOEXEC)),
-      directory_fd_(::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC)) {
+      null_fd_(null_fd != -1 ? null_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC)),
+      directory_fd_(-1) {
   g_baseline = this;
   before_first_signal_change(&WorkerBaseline::read_dispositions);
+  before_first_directory_change(&WorkerBaseline::open_directory);
+  streams_.reserve(3);
   for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
                            static_cast<std::ios*>(&std::clog)}) {
     streams_.push_back({stream, stream->rdbuf(), stream->flags(), stream->precision(), stream->fill()});
   }
-  environment_seen_ = environment_entries();
-  for (char* entry : environment_seen_) environment_.emplace_back(entry);
+  environment_ = environment_entries();
   (void)take_descriptors_changed();
   (void)take_signals_changed();
   (void)take_directory_changed();
@@ -56,6 +59,7 @@ WorkerBaseline::WorkerBaseline(int output)
 
 WorkerBaseline::~WorkerBaseline() {
   before_first_signal_change(nullptr);
+  before_first_directory_change(nullptr);
   g_baseline = nullptr;
   if (null_fd_ != -1) ::close(null_fd_);
   if (directory_fd_ != -1) ::close(directory_fd_);
@@ -97,18 +101,32 @@ void WorkerBaseline::restore_streams() {
 }
 
 void WorkerBaseline::read_dispositions() {
-  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &g_baseline->dispositions_[number]);
+  for (int number = 1; number < NSIG; ++number) ::sigaction(number, nullptr, &g_dispositions[number]);
   g_baseline->dispositions_read_ = true;
 }
 
 void WorkerBaseline::restore_signals() {
   for (int number = 1; dispositions_read_ && number < NSIG; ++number) {
-    if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &dispositions_[number], nullptr);
+    if (number != SIGKILL && number != SIGSTOP) ::sigaction(number, &g_dispositions[number], nullptr);
   }
   sigset_t nothing;
   sigemptyset(&nothing);
   ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
   (void)take_signals_changed();
+}
+
+void WorkerBaseline::open_directory() {
+  int fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  // Opened in the middle of a test: kept above the descriptors it is likely to use, so
+  // that putting 0, 1 and 2 back leaves it alone.
+  if (fd != -1 && fd < 10) {
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 10);
+    if (moved != -1) {
+      ::close(fd);
+      fd = moved;
+    }
+  }
+  g_baseline->directory_fd_ = fd;
 }
 
 void WorkerBaseline::restore_directory() {
@@ -117,10 +135,8 @@ void WorkerBaseline::restore_directory() {
 }
 
 void WorkerBaseline::restore_environment() {
-  // setenv, putenv and unsetenv each change an entry's pointer or the table itself.
-  if (unchanged(environment_seen_)) return;
+  if (unchanged(environment_)) return;
   ::clearenv();
   // putenv keeps the strings, which live as long as the worker.
-  for (std::string& entry : environment_) ::putenv(entry.data());
-  environment_seen_ = environment_entries();
+  for (char* entry : environment_) ::putenv(entry);
 }

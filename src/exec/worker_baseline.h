@@ -3,7 +3,6 @@
 #include <signal.h>
 
 #include <ios>
-#include <string>
 #include <vector>
 
 // What every test in a worker process starts with, taken before the first and put back
@@ -13,8 +12,9 @@
 // report (worker_state.h).
 class WorkerBaseline {
  public:
-  // `output`: where the tests' descriptors 1 and 2 go, or -1 when they are left alone.
-  explicit WorkerBaseline(int output);
+  // `output`: where the tests' descriptors 1 and 2 go, or -1 when they are left alone;
+  // `null_fd`: open on /dev/null, the baseline's from now on (-1: it opens its own).
+  explicit WorkerBaseline(int output, int null_fd = -1);
   ~WorkerBaseline();
   WorkerBaseline(const WorkerBaseline&) = delete;
   WorkerBaseline& operator=(const WorkerBaseline&) = delete;
@@ -34,16 +34,18 @@ class WorkerBaseline {
   void restore_streams();
   void restore_signals();
   static void read_dispositions();
+  static void open_directory();
   void restore_directory();
   void restore_environment();
 
   int output_;
   int null_fd_;
-  int directory_fd_;
-  // Read when a test first changes one (worker_state.h); until then nothing to restore.
-  struct sigaction dispositions_[NSIG];
+  int directory_fd_;  // opened when a test first changes it (worker_state.h)
+  // The dispositions are read when a test first changes one (worker_state.h); until then
+  // nothing to restore.
   bool dispositions_read_ = false;
   std::vector<StreamState> streams_;
-  std::vector<std::string> environment_;  // the variables, "NAME=value"
-  std::vector<char*> environment_seen_;   // environ's entries as the last test left them
+  // environ's entries, "NAME=value", as the worker began. setenv, putenv and unsetenv
+  // change an entry's pointer or the table, never a string, and free none.
+  std::vector<char*> environment_;
 };

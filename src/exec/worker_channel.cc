@@ -11,18 +11,25 @@ constexpr int kReadsPerTurn = 16;
 // Reads of an ended worker's pipes: more than they can hold, but bounded.
 constexpr int kReadsAtEnd = 256;
 
+// Out of the stack, so that what the feed calls does not reach pages 64 KiB further down
+// (each a fresh page). Only the run's thread reads workers.
+char g_buffer[65536];
+
+// Reads what `fd` holds; false once its writers are all gone.
 template <typename Feed>
-void read_pipe(int fd, int reads, Feed feed) {
-  char buffer[65536];
+bool read_pipe(int fd, int reads, Feed feed) {
   for (int done = 0; done < reads; ++done) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    const ssize_t got = ::read(fd, g_buffer, sizeof g_buffer);
     if (got > 0) {
-      feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+      feed(std::string_view(g_buffer, static_cast<std::size_t>(got)));
+      // A pipe read short of the buffer has emptied it.
+      if (static_cast<std::size_t>(got) < sizeof g_buffer) break;
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
-    break;  // drained for now, or the end
+    return got != 0;
   }
+  return true;
 }
 
 }  // namespace
@@ -30,20 +37,24 @@ void read_pipe(int fd, int reads, Feed feed) {
 WorkerChannel::WorkerChannel(Marker marker, int records_fd, int output_fd)
     : records_fd_(records_fd), output_fd_(output_fd), records_(marker), output_(marker) {}
 
-std::vector<WorkerReport> WorkerChannel::read(bool at_end) {
+std::vector<WorkerReport> WorkerChannel::read(bool at_end, bool records, bool output) {
   const int reads = at_end ? kReadsAtEnd : kReadsPerTurn;
   std::vector<WorkerReport> reports;
-  read_pipe(records_fd_, reads, [&](std::string_view bytes) {
-    records_.feed(bytes);
-    while (std::optional<Record> record = records_.next()) {
-      if (!record->start) results_.push_back(std::move(*record));
-    }
-  });
+  if (records && records_open_) {
+    records_open_ = read_pipe(records_fd_, reads, [&](std::string_view bytes) {
+      records_.feed(bytes);
+      while (std::optional<Record> record = records_.next()) {
+        if (!record->start) results_.push_back(std::move(*record));
+      }
+    });
+  }
   // Output is sorted as it is read, so a flood is never held whole.
-  read_pipe(output_fd_, reads, [&](std::string_view bytes) {
-    output_.feed(bytes);
-    pair(reports);
-  });
+  if (output && output_open_) {
+    output_open_ = read_pipe(output_fd_, reads, [&](std::string_view bytes) {
+      output_.feed(bytes);
+      pair(reports);
+    });
+  }
   pair(reports);
   return reports;
 }

@@ -20,8 +20,9 @@ class WorkerChannel {
 
   // Reads what the pipes hold, a bounded amount: more when the worker has ended, since
   // a process a test left behind may still write to the output pipe. The tests whose
-  // record and output have both come.
-  std::vector<WorkerReport> read(bool at_end);
+  // record and output have both come. `records` and `output` say which pipes to read:
+  // those the poll found ready.
+  std::vector<WorkerReport> read(bool at_end, bool records = true, bool output = true);
   // Once the worker has ended: the records whose separator never came, the first with
   // the output left; then `rest` is the output of a test that did not finish.
   std::vector<WorkerReport> take_unpaired();
@@ -32,6 +33,8 @@ class WorkerChannel {
 
   int records_fd_;
   int output_fd_;
+  bool records_open_ = true;  // until a read finds the end
+  bool output_open_ = true;
   RecordReader records_;
   OutputSplitter output_;
   std::deque<Record> results_;  // waiting for the end of their test's output

@@ -21,6 +21,7 @@ struct WorkerSetup {
   int records = -1;     // the record pipe
   int separators = -1;  // the output pipe, for the separators between tests' output
   bool capturing = false;  // the output pipe is also the tests' descriptors 1 and 2
+  int null_input = -1;     // open on /dev/null, which is the tests' descriptor 0
   bool announce_starts = false;  // a record at each test's start, for its time limit
   std::optional<RetryStart> retry;  // a test to run again first
 };

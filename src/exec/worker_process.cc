@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +15,6 @@
 
 namespace {
 
-int open_pidfd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-
 // A descriptor of the worker's own for `fd`, above the ones tests are likely to use, so
 // that what a test does to 0, 1 and 2 leaves it alone.
 int private_copy(int fd) {
@@ -25,15 +22,14 @@ int private_copy(int fd) {
   return copy != -1 ? copy : ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
 }
 
-// The standard descriptors and signal handling a worker gives its tests.
-bool set_up(bool capture, int output) {
+// The standard descriptors and signal handling a worker gives its tests; `null_fd`, open
+// on /dev/null, is their standard input.
+bool set_up(bool capture, int output, int null_fd) {
   for (const int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) ::signal(number, SIG_DFL);
   sigset_t nothing;
   sigemptyset(&nothing);
   ::sigprocmask(SIG_SETMASK, &nothing, nullptr);
-  const int null_fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (null_fd == -1 || ::dup2(null_fd, STDIN_FILENO) == -1) return false;
-  ::close(null_fd);
   return !capture || (::dup2(output, STDOUT_FILENO) != -1 && ::dup2(output, STDERR_FILENO) != -1);
 }
 
@@ -44,8 +40,10 @@ int work(const WorkerStart& start, int output, int records, pid_t parent) {
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (::getppid() != parent) return exit_code(ExitStatus::Failure);
   const bool capture = start.options->test.capture;
-  if (!set_up(capture, output)) return exit_code(ExitStatus::Failure);
   WorkerSetup setup;
+  // Kept for the baseline, which puts it back as descriptor 0 after a test that moved it.
+  setup.null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  if (!set_up(capture, output, setup.null_input)) return exit_code(ExitStatus::Failure);
   setup.plan = start.plan;
   setup.slot = static_cast<std::uint32_t>(start.slot);
   setup.tests = start.tests;
@@ -84,7 +82,7 @@ Result<WorkerProcess, int> start_worker_process(const WorkerStart& start) {
   // What this process has buffered must not be written again by the copy.
   std::fflush(stdout);
   std::fflush(stderr);
-  const pid_t parent = ::getpid();
+  const pid_t parent = start.parent != 0 ? start.parent : ::getpid();
   const pid_t pid = ::fork();
   if (pid == -1) {
     const int error = errno;
@@ -102,5 +100,5 @@ Result<WorkerProcess, int> start_worker_process(const WorkerStart& start) {
   }
   ::close(output[1]);
   ::close(records[1]);
-  return WorkerProcess{pid, open_pidfd(pid), output[0], records[0]};
+  return WorkerProcess{pid, output[0], records[0]};
 }

@@ -20,12 +20,12 @@ struct WorkerStart {
   bool announce_starts = false;  // each test's start is a record of its own
   // A test to run again before any other, after its process ended in an attempt.
   std::optional<RetryStart> retry;
+  pid_t parent = 0;  // the run's process
 };
 
 // The run's ends of a worker: the process, and the read ends of its two pipes.
 struct WorkerProcess {
   pid_t pid = -1;
-  int pidfd = -1;    // -1 where the system has none
   int output = -1;   // the tests' output, separators between tests (non-blocking)
   int records = -1;  // result records (non-blocking)
 };

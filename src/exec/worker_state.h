@@ -15,8 +15,11 @@ void note_signals_changed();
 // change is made (null disarms it): reading every disposition costs a system call each,
 // which a worker pays only when a test is about to change one.
 void before_first_signal_change(void (*snapshot)());
-// A test changed the working directory.
+// A test changed the working directory. Called before the change.
 void note_directory_changed();
+// As before_first_signal_change, for the working directory: a worker opens it only when
+// a test is about to leave it.
+void before_first_directory_change(void (*snapshot)());
 
 // Whether the last test changed them; asking clears the note.
 bool take_descriptors_changed();

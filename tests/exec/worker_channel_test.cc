@@ -76,3 +76,24 @@ TEST(WorkerChannelTest, EachResultTakesTheOutputBeforeItsSeparator) {
   EXPECT_EQ(reports[0].output, "five\n");
   EXPECT_EQ(channel.rest(), "");
 }
+
+TEST(WorkerChannelTest, ReadsThePipesAskedForAndAllTheyHold) {
+  const Pipe records;
+  const Pipe output;
+  WorkerChannel channel(kMarker, records.ends[0], output.ends[0]);
+  records.write(encode_record(kMarker, 0, with_message("first")));
+  output.write("one\n" + encode_separator(kMarker, 0));
+  // Only the output pipe was ready: the record waits in its pipe for a read of it.
+  EXPECT_TRUE(channel.read(false, false, true).empty());
+  std::vector<WorkerReport> reports = channel.read(false, true, false);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].output, "one\n");
+  // More than one read's worth in the pipe comes in one turn, not a buffer at a time.
+  ASSERT_GE(::fcntl(output.ends[1], F_SETPIPE_SZ, 1 << 20), 1 << 18);
+  const std::string flood(200'000, 'x');
+  records.write(encode_record(kMarker, 1, with_message("second")));
+  output.write(flood + encode_separator(kMarker, 1));
+  reports = channel.read(false);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].output, flood);
+}

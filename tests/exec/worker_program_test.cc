@@ -62,7 +62,7 @@ TEST(ReusedWorkerTest, EachTestFindsTheWorkerAsTheFirstOneDid) {
             "cout is back\nprintf is back\ncerr is back\n" + shown + "39: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::d_prints_after_fclose", "stdout"),
             "stdout is back\nstderr is back\ncerr is back\n" + shown + "51: shows the output\n");
-  // Directory, environment, stream format and signal disposition as before the first test.
+  // Directory, standard input, environment, stream format and signal disposition as before.
   EXPECT_EQ(result_field(dir, run.out, "clean::f_finds_them_as_they_were", "stdout"),
             "255 1\n" + shown + "70: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::e_changes_its_surroundings", "event"), "ok");
