@@ -7,6 +7,7 @@
 #include <runner/fixture.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -123,6 +124,13 @@ std::set<std::string>& allowed_uninstantiated() {
 
 bool disabled(const char* name) { return std::strncmp(name, "DISABLED_", 9) == 0; }
 
+// Every TEST and TEST_F: its record is the case the harness hands it.
+void run_registered() {
+  const auto* test = static_cast<const TestDescriptor*>(::runner::detail::current_case());
+  static const SuiteHooks plain = hooks_of<Test>();
+  run_test(test->make, test->hooks == nullptr ? plain : *test->hooks);
+}
+
 // TEST and TEST_F from the program's section, and the tests made at start.
 // Runs in every process of a run, the workers too: one allocation a name, none to grow
 // the list.
@@ -132,15 +140,18 @@ void add_tests(std::vector<::runner::detail::DynamicTest>& tests) {
   tests.reserve(tests.size() + count + made_tests().size());
   for (const TestDescriptor* test = begin; test != begin + count; ++test) {
     ::runner::detail::DynamicTest& made = tests.emplace_back();
-    const std::string_view suite = test->suite;
-    const std::string_view name = test->name;
-    made.name.reserve(suite.size() + 1 + name.size());
-    made.name.append(suite).append(1, '.').append(name);
+    const char* const suite = test->names;
+    const std::size_t suite_size = std::strlen(suite);
+    const char* const name = suite + suite_size + 1;
+    const std::size_t name_size = std::strlen(name);
+    made.name.reserve(suite_size + 1 + name_size);
+    made.name.append(suite, suite_size).append(1, '.').append(name, name_size);
     made.file = test->file;
-    made.line = test->line;
-    made.body = test->body;
-    made.junit_class = suite;
-    mark_disabled(made, test->suite, test->name);
+    made.line = static_cast<unsigned>(std::strtoul(name + name_size + 1, nullptr, 10));
+    made.body = &run_registered;
+    made.parameter = test;
+    made.junit_class.assign(suite, suite_size);
+    mark_disabled(made, suite, name);
   }
   for (auto& test : made_tests()) tests.push_back(std::move(test));
   made_tests().clear();
