@@ -68,6 +68,18 @@ TEST(Matchers, AssertThatReturns) {
   note("after a failed ASSERT_THAT");
 }
 
+// What is streamed into a failing assertion, and into a result, reaches the report.
+TEST(Messages, Streamed) {
+  const int* none = nullptr;
+  testing::Message kept;
+  kept << "kept " << 1;
+  const testing::Message copy(kept);
+  EXPECT_EQ(1, 2) << "text " << 42 << ' ' << true << ' ' << none << ' ' << std::hex << 255 << ' ' << copy;
+  EXPECT_TRUE(testing::AssertionFailure() << "why " << 7);
+  EXPECT_FALSE(!(testing::AssertionFailure() << "negated"));
+  ADD_FAILURE();
+}
+
 // Every process forked from this one writes a line to the file FORK_LOG names.
 const int fork_counter = [] {
   pthread_atfork(nullptr, nullptr, [] {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/run_program.h"
@@ -64,6 +65,42 @@ TEST(GtestFeaturesProgramTest, MatchersPassAndFailWithTheirExpectation) {
     const std::string log = read_file(dir / "log");
     EXPECT_NE(log.find("after a failed EXPECT_THAT\n"), std::string::npos) << log;
     EXPECT_EQ(log.find("after a failed ASSERT_THAT"), std::string::npos) << log;
+  }
+}
+
+TEST(GtestFeaturesProgramTest, StreamedMessagesReachTheFailures) {
+  for (const Mode& mode : kModes) {
+    SCOPED_TRACE(mode.name);
+    const ProgramRun run = run_in(mode, {"--gtest_filter=Messages.*"}, {});
+    EXPECT_TRUE(run.exited_with(101)) << run.status << run.err;
+    for (const char* text : {
+             "EXPECT_EQ(1, 2) failed\n  values: 1 == 2\n  message: text 42 true (null) ff kept 1\n",
+             "EXPECT_TRUE(testing::AssertionFailure() << \"why \" << 7) failed\n  value: false\n  why 7\n",
+             "EXPECT_FALSE(!(testing::AssertionFailure() << \"negated\")) failed\n  value: true\n  negated\n",
+             "ADD_FAILURE() failed\n",
+         }) {
+      EXPECT_NE(run.out.find(text), std::string::npos) << text << "\n" << run.out;
+    }
+  }
+}
+
+// Each test is reported where it is written: its suite, its name, its file and line.
+TEST(GtestFeaturesProgramTest, TestsAreReportedWithTheirFileAndLine) {
+  const std::string source = read_file(std::string(TEST_SOURCE_DIR) + "/compat/features_gtest.cc");
+  const auto line_of = [&](const std::string& text) {
+    const std::size_t at = source.find(text);
+    return at == std::string::npos ? 0 : 1 + std::count(source.begin(), source.begin() + static_cast<std::ptrdiff_t>(at), '\n');
+  };
+  const ProgramRun run = run_features({"-Z", "unstable-options", "--format", "json", "--gtest_filter=Quick.Four:Recorded.*"},
+                                      {"UNSTABLE_BOOTSTRAP=1"});
+  EXPECT_TRUE(run.exited_with(0)) << run.status << run.err;
+  for (const auto& [name, definition] : {std::pair<std::string, std::string>{"Quick.Four", "TEST(Quick, Four)"},
+                                         {"Recorded.Properties", "TEST_F(Recorded, Properties)"}}) {
+    const std::string expected = "\"event\": \"ok\", \"name\": \"" + name +
+                                 "\", \"file\": \"tests/compat/features_gtest.cc\", \"line\": " +
+                                 std::to_string(line_of(definition)) + " }";
+    EXPECT_NE(line_of(definition), 0) << definition;
+    EXPECT_NE(run.out.find(expected), std::string::npos) << expected << "\n" << run.out;
   }
 }
 

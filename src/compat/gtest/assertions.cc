@@ -10,6 +10,43 @@
 #include "compat/gtest/test_state.h"
 
 namespace testing {
+
+Message::Message(const Message& other) {
+  if (other.stream_ != nullptr) stream() << other.stream_->str();
+}
+
+Message::Message(const char* text) { stream() << text; }
+
+std::ostream& Message::stream() {
+  if (stream_ == nullptr) stream_ = new std::ostringstream;
+  return *stream_;
+}
+
+void Message::release() noexcept { delete stream_; }
+
+std::string Message::GetString() const { return stream_ == nullptr ? std::string() : stream_->str(); }
+
+AssertionResult::AssertionResult(const AssertionResult& other)
+    : success_(other.success_), message_(other.message_ == nullptr ? nullptr : new std::string(*other.message_)) {}
+
+AssertionResult AssertionResult::operator!() const {
+  AssertionResult negated(!success_);
+  if (message_ != nullptr) negated.message_ = new std::string(*message_);
+  return negated;
+}
+
+AssertionResult& AssertionResult::append(const Message& text) {
+  const std::string more = text.GetString();
+  if (message_ == nullptr) {
+    message_ = new std::string(more);
+  } else {
+    *message_ += more;
+  }
+  return *this;
+}
+
+void AssertionResult::release() noexcept { delete message_; }
+
 namespace internal {
 
 TestState& test_state() {

@@ -7,6 +7,7 @@
 #include <runner/fixture.h>
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -111,6 +112,11 @@ std::deque<std::string>& kept_texts() {
   return texts;
 }
 
+std::vector<std::unique_ptr<char[]>>& name_blocks() {
+  static std::vector<std::unique_ptr<char[]>> blocks;
+  return blocks;
+}
+
 std::vector<::runner::detail::DynamicTest>& made_tests() {
   static std::vector<::runner::detail::DynamicTest> tests;
   return tests;
@@ -123,6 +129,13 @@ std::set<std::string>& allowed_uninstantiated() {
 
 bool disabled(const char* name) { return std::strncmp(name, "DISABLED_", 9) == 0; }
 
+// Every TEST and TEST_F: its record is the case the harness hands it.
+void run_registered() {
+  const auto* test = static_cast<const TestDescriptor*>(::runner::detail::current_case());
+  static const SuiteHooks plain = hooks_of<Test>();
+  run_test(test->make, test->hooks == nullptr ? plain : *test->hooks);
+}
+
 // TEST and TEST_F from the program's section, and the tests made at start.
 // Runs in every process of a run, the workers too: one allocation a name, none to grow
 // the list.
@@ -130,19 +143,32 @@ void add_tests(std::vector<::runner::detail::DynamicTest>& tests) {
   const TestDescriptor* const begin = __start_runner_gtest_tests;
   const std::size_t count = begin == nullptr ? 0 : static_cast<std::size_t>(__stop_runner_gtest_tests - begin);
   tests.reserve(tests.size() + count + made_tests().size());
+  // "Suite.Name" for each, NUL-terminated, in one block that lives as long as the program.
+  std::size_t bytes = 0;
+  for (const TestDescriptor* test = begin; test != begin + count; ++test) {
+    const std::size_t suite_size = std::strlen(test->names);
+    bytes += suite_size + 1 + std::strlen(test->names + suite_size + 1) + 1;
+  }
+  char* text = name_blocks().emplace_back(std::make_unique<char[]>(bytes)).get();
   for (const TestDescriptor* test = begin; test != begin + count; ++test) {
     ::runner::detail::DynamicTest& made = tests.emplace_back();
-    const std::string_view suite = test->suite;
-    const std::string_view name = test->name;
-    made.name.reserve(suite.size() + 1 + name.size());
-    made.name.append(suite).append(1, '.').append(name);
+    const char* const suite = test->names;
+    const std::size_t suite_size = std::strlen(suite);
+    const char* const name = suite + suite_size + 1;
+    const std::size_t name_size = std::strlen(name);
+    std::memcpy(text, suite, suite_size);
+    text[suite_size] = '.';
+    std::memcpy(text + suite_size + 1, name, name_size + 1);
+    made.name = std::string_view(text, suite_size + 1 + name_size);
+    text += suite_size + 1 + name_size + 1;
     made.file = test->file;
-    made.line = test->line;
-    made.body = test->body;
-    made.junit_class = suite;
-    mark_disabled(made, test->suite, test->name);
+    made.line = static_cast<unsigned>(std::strtoul(name + name_size + 1, nullptr, 10));
+    made.body = &run_registered;
+    made.parameter = test;
+    made.junit_class = std::string_view(suite, suite_size);
+    mark_disabled(made, suite, name);
   }
-  for (auto& test : made_tests()) tests.push_back(std::move(test));
+  for (auto& test : made_tests()) tests.push_back(test);
   made_tests().clear();
 }
 
@@ -192,7 +218,7 @@ bool uninstantiated_allowed(const char* suite) { return allowed_uninstantiated()
       "it is defined in:\n\nGTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(" +
       name + ");");
   ::runner::detail::DynamicTest test;
-  test.name = "GoogleTestVerification.UninstantiatedParameterizedTestSuite<" + name + ">";
+  test.name = keep("GoogleTestVerification.UninstantiatedParameterizedTestSuite<" + name + ">");
   test.file = file;
   test.line = line;
   test.parameter = &message;
@@ -208,11 +234,11 @@ void add_test(::runner::detail::DynamicTest test) { made_tests().push_back(std::
 
 void add_typed_test(const std::string& suite, const char* name, const char* file, unsigned line, void (*body)()) {
   ::runner::detail::DynamicTest test;
-  test.name = suite + "." + name;
+  test.name = keep(suite + "." + name);
   test.file = file;
   test.line = line;
   test.body = body;
-  test.junit_class = suite;
+  test.junit_class = keep(suite);
   mark_disabled(test, suite.c_str(), name);
   add_test(std::move(test));
 }

@@ -17,62 +17,88 @@
 
 namespace testing {
 
-// Text streamed into an assertion, with the stream's own formatting.
+// Text streamed into an assertion, with the stream's own formatting. The stream is made
+// on the first value streamed: an assertion that holds, and one that fails without a
+// message, makes none, and each assertion's code in a test stays a few instructions.
 class Message {
  public:
-  Message() = default;
-  Message(const Message& other) { stream_ << other.GetString(); }
-  explicit Message(const char* text) { stream_ << text; }
+  Message() noexcept = default;
+  Message(const Message& other);
+  explicit Message(const char* text);
+  Message& operator=(const Message&) = delete;
+  ~Message() {
+    if (stream_ != nullptr) release();
+  }
 
   template <typename T>
   Message& operator<<(const T& value) {
     if constexpr (std::is_pointer_v<T> && !std::is_same_v<std::decay_t<std::remove_pointer_t<T>>, char>) {
-      if (value == nullptr) {
-        stream_ << "(null)";
-        return *this;
-      }
+      if (value == nullptr) return *this << "(null)";
     }
-    stream_ << value;
+    stream() << value;
     return *this;
   }
   Message& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
-    stream_ << manipulator;
+    stream() << manipulator;
     return *this;
   }
   Message& operator<<(bool value) { return *this << (value ? "true" : "false"); }
   Message& operator<<(std::nullptr_t) { return *this << "(null)"; }
-  std::string GetString() const { return stream_.str(); }
+  std::string GetString() const;
 
  private:
-  std::ostringstream stream_;
+  std::ostream& stream();
+  void release() noexcept;
+
+  std::ostringstream* stream_ = nullptr;
 };
 
-// Whether an assertion held, and why not.
+inline std::ostream& operator<<(std::ostream& stream, const Message& message) { return stream << message.GetString(); }
+
+// Whether an assertion held, and why not. The message is made only when there is one, so
+// that an assertion that holds has nothing to destroy.
 class AssertionResult {
  public:
-  explicit AssertionResult(bool success) : success_(success) {}
+  explicit AssertionResult(bool success) noexcept : success_(success) {}
   template <typename T, typename = std::enable_if_t<!std::is_convertible_v<T, AssertionResult> &&
                                                     std::is_constructible_v<bool, const T&>>>
   explicit AssertionResult(const T& success) : success_(static_cast<bool>(success)) {}
+  AssertionResult(const AssertionResult& other);
+  AssertionResult(AssertionResult&& other) noexcept : success_(other.success_), message_(other.message_) {
+    other.message_ = nullptr;
+  }
+  AssertionResult& operator=(AssertionResult other) noexcept {
+    success_ = other.success_;
+    std::swap(message_, other.message_);
+    return *this;
+  }
+  ~AssertionResult() {
+    if (message_ != nullptr) release();
+  }
 
   explicit operator bool() const { return success_; }
-  AssertionResult operator!() const { return AssertionResult(!success_) << message_; }
-  const char* message() const { return message_.c_str(); }
+  AssertionResult operator!() const;
+  const char* message() const { return message_ == nullptr ? "" : message_->c_str(); }
   const char* failure_message() const { return message(); }
 
   template <typename T>
   AssertionResult& operator<<(const T& value) {
-    message_ += (Message() << value).GetString();
-    return *this;
+    Message text;
+    text << value;
+    return append(text);
   }
   AssertionResult& operator<<(std::ostream& (*manipulator)(std::ostream&)) {
-    message_ += (Message() << manipulator).GetString();
-    return *this;
+    Message text;
+    text << manipulator;
+    return append(text);
   }
 
  private:
+  AssertionResult& append(const Message& text);
+  void release() noexcept;
+
   bool success_;
-  std::string message_;
+  std::string* message_ = nullptr;
 };
 
 inline AssertionResult AssertionSuccess() { return AssertionResult(true); }

@@ -163,6 +163,8 @@ bool uninstantiated_allowed(const char* suite);
 bool allow_uninstantiated(const char* suite);
 // GoogleTest's verification test, failing, for a suite of TEST_P without any instantiation.
 ::runner::detail::DynamicTest uninstantiated(const char* suite, const char* file, unsigned line);
+// Kept as long as the program runs.
+const char* keep(const std::string& text);
 
 struct Pattern {
   const char* name;
@@ -210,12 +212,12 @@ struct ParamSuite {
         for (const Pattern& pattern : s.patterns) {
           any = true;
           ::runner::detail::DynamicTest test;
-          test.name = prefix + s.suite + "." + pattern.name + "/" + label;
+          test.name = keep(prefix + s.suite + "." + pattern.name + "/" + label);
           test.file = pattern.file;
           test.line = pattern.line;
           test.body = pattern.body;
           test.parameter = &value;
-          test.junit_class = prefix + s.suite;
+          test.junit_class = keep(prefix + s.suite);
           mark_disabled(test, s.suite, pattern.name);
           tests.push_back(std::move(test));
         }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include <runner/compat/gtest/internal/assertions.h>
 #include <runner/context.h>
@@ -106,19 +107,37 @@ void run() {
   run_test(&make_test<T>, suite_hooks<Fixture>);
 }
 
-// One TEST or TEST_F, as it lies in the program's "runner_gtest_tests" section.
+// One TEST or TEST_F, as it lies in the program's "runner_gtest_tests" section. Every
+// process of a run relocates each record, and all of them run through one function: 32
+// bytes, and three pointers for a TEST as for a native test.
 struct alignas(32) TestDescriptor {
-  const char* suite;
-  const char* name;
+  const char* names;  // "Suite\0Name\0Line"
   const char* file;
-  std::uint32_t line;
-  void (*body)();
+  Test* (*make)();
+  const SuiteHooks* hooks;  // nullptr: those of ::testing::Test, which do nothing
 };
+static_assert(sizeof(TestDescriptor) == 32);
+
+// The records name no code of the library: each file of tests links in the part that
+// reads them with this one pointer.
+[[maybe_unused, gnu::used]] static void (*const link_test_reader)(Test* (*)(), const SuiteHooks&) = &run_test;
+
+template <class Fixture>
+constexpr const SuiteHooks* hooks_record() {
+  if constexpr (std::is_same_v<Fixture, Test>) {
+    return nullptr;
+  } else {
+    return &suite_hooks<Fixture>;
+  }
+}
 
 }  // namespace internal
 }  // namespace testing
 
 #define GTEST_TEST_CLASS_NAME_(suite, name) suite##_##name##_Test
+
+#define GTEST_RUNNER_LINE_TEXT_(x) GTEST_RUNNER_LINE_TEXT_OF_(x)
+#define GTEST_RUNNER_LINE_TEXT_OF_(x) #x
 
 #define GTEST_RUNNER_TEST_(suite, name, parent)                                                             \
   static_assert(sizeof(#suite) > 1 && sizeof(#name) > 1, "a test needs a suite name and a test name");   \
@@ -130,8 +149,9 @@ struct alignas(32) TestDescriptor {
     void TestBody() override;                                                                             \
   };                                                                                                      \
   [[gnu::used, gnu::retain, gnu::section("runner_gtest_tests")]] static constexpr ::testing::internal::TestDescriptor \
-      gtest_runner_##suite##_##name##_{#suite, #name, __FILE__, __LINE__,                                 \
-                                       &::testing::internal::run<GTEST_TEST_CLASS_NAME_(suite, name), parent>}; \
+      gtest_runner_##suite##_##name##_{#suite "\0" #name "\0" GTEST_RUNNER_LINE_TEXT_(__LINE__), __FILE__,           \
+                                       &::testing::internal::make_test<GTEST_TEST_CLASS_NAME_(suite, name)>, \
+                                       ::testing::internal::hooks_record<parent>()};                       \
   void GTEST_TEST_CLASS_NAME_(suite, name)::TestBody()
 
 #define GTEST_TEST(suite, name) GTEST_RUNNER_TEST_(suite, name, ::testing::Test)
