@@ -34,7 +34,3 @@ std::optional<TagExpression> env_tags(const Environment& environment) {
   if (expression.wanted.empty() && expression.ruled_out.empty()) return std::nullopt;
   return expression;
 }
-
-void keep_tagged(std::vector<const TestEntry*>& selected, const TagExpression& expression) {
-  std::erase_if(selected, [&](const TestEntry* entry) { return !tags_match(expression, entry->tags); });
-}

@@ -28,6 +28,3 @@ bool tags_match(const TagExpression& expression, std::string_view tags);
 
 // The expression RUNNER_TAGS holds; nothing when it is unset or has no term.
 std::optional<TagExpression> env_tags(const Environment& environment);
-
-// Keeps the entries whose tags satisfy `expression`, in their order.
-void keep_tagged(std::vector<const TestEntry*>& selected, const TagExpression& expression);

@@ -24,11 +24,3 @@ bool selected_by_settings(const RunSettings& settings, const TestEntry& entry) {
   if (settings.exclude_panic_tests && entry.should_panic) return false;
   return settings.ignored_mode != IgnoredMode::Only || entry.ignored;
 }
-
-std::vector<const TestEntry*> select_tests(const RunSettings& settings, std::span<const TestEntry> entries) {
-  std::vector<const TestEntry*> selected;
-  for (const TestEntry& entry : entries) {
-    if (selected_by_settings(settings, entry)) selected.push_back(&entry);
-  }
-  return selected;
-}

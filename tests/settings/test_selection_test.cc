@@ -15,8 +15,9 @@ const TestEntry kEntries[] = {
 // registered, which selecting leaves alone.
 std::string kept(const RunSettings& settings) {
   std::string out;
-  for (const TestEntry* entry : select_tests(settings, kEntries)) {
-    out += std::string(entry->name) + (entry->ignored ? "(ignored)" : "") + (entry->benchmark ? "(bench)" : "") + " ";
+  for (const TestEntry& entry : kEntries) {
+    if (!selected_by_settings(settings, entry)) continue;
+    out += std::string(entry.name) + (entry.ignored ? "(ignored)" : "") + (entry.benchmark ? "(bench)" : "") + " ";
   }
   return out;
 }
