@@ -22,9 +22,8 @@ struct TestRunOptions {
   std::string last_failure;  // why the last of them failed
   // Where each attempt is counted as it starts, for a parent that outlives a crash.
   std::atomic<std::uint32_t>* attempt_counter = nullptr;
-  // Written to standard error before each failure report when not capturing: in a worker,
-  // a mark that asks the run to start the report on a line of its own.
-  std::string_view report_line_start;
+  // What a worker writes before each failure report when not capturing here.
+  ReportLineStart report_line_start;
 };
 
 // The thresholds that apply to `kind`.

@@ -1,5 +1,6 @@
 #include "exec/test_context.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "common/standard_output.h"
@@ -11,8 +12,20 @@ thread_local TestContext* t_current = nullptr;
 
 }  // namespace
 
-TestContext::TestContext(const TestEntry& test, bool capture, std::string_view report_line_start)
-    : test_(test), capture_(capture), report_line_start_(report_line_start) {}
+namespace {
+
+// Whether descriptors `a` and `b` are open on the same file.
+bool same_file(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return ::fstat(a, &first) == 0 && ::fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+}  // namespace
+
+TestContext::TestContext(const TestEntry& test, bool capture, ReportLineStart line_start)
+    : test_(test), capture_(capture), line_start_(line_start) {}
 
 void TestContext::write_output(std::string_view bytes) {
   if (capture_) {
@@ -45,7 +58,11 @@ void TestContext::add_failure(std::string_view report) {
   if (!capture_) {
     // After what the test printed before it, partial lines included.
     flush_standard_streams();
-    if (!report_line_start_.empty()) (void)write_all(STDERR_FILENO, report_line_start_);
+    // Only into the output pipe: a test that moved standard error elsewhere gets the
+    // report alone.
+    if (!line_start_.mark.empty() && same_file(STDERR_FILENO, line_start_.output)) {
+      (void)write_all(STDERR_FILENO, line_start_.mark);
+    }
     stderr_write(report);
   }
   note_failure(report);

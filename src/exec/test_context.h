@@ -17,12 +17,19 @@
 #include "common/test_result.h"
 #include "exec/capture_buffer.h"
 
+// In a worker that does not capture in-process, the mark that asks the run to start a
+// failure report on a line of its own, and the output pipe it belongs on.
+struct ReportLineStart {
+  std::string_view mark;
+  int output = -1;
+};
+
 // The test running on a thread: where its output goes and what has gone wrong in it.
 // Threads the test starts share it and may outlive the test, so it is shared, and every
 // member is safe to call from any thread.
 class TestContext : public std::enable_shared_from_this<TestContext> {
  public:
-  TestContext(const TestEntry& test, bool capture, std::string_view report_line_start = {});
+  TestContext(const TestEntry& test, bool capture, ReportLineStart line_start = {});
 
   const TestEntry& test() const { return test_; }
   bool capturing() const { return capture_; }
@@ -77,7 +84,7 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
 
   const TestEntry& test_;
   const bool capture_;
-  const std::string_view report_line_start_;
+  const ReportLineStart line_start_;
   mutable std::mutex mutex_;
   CaptureBuffer output_;
   std::uint64_t failures_ = 0;

@@ -37,7 +37,7 @@ int run_worker(const WorkerSetup& setup) {
   TestRunOptions options = setup.options;
   options.attempt_counter = &slot.attempts;
   const std::string line_start = setup.capturing ? encode_line_start(marker) : std::string();
-  options.report_line_start = line_start;
+  options.report_line_start = {line_start, setup.separators};
   std::optional<TestRunOptions> retry_options;
   if (setup.retry) {
     retry_options = options;

@@ -138,7 +138,7 @@ TEST(ThreadsAndExceptionsTest, FailuresAreTheirTestsOwn) {
     EXPECT_EQ(run.out.find("not reached"), std::string::npos) << shown;
     EXPECT_NE(run.out.find("test threads::async_output_is_captured"), std::string::npos) << shown;
     EXPECT_EQ(run.out.find("from std::async"), std::string::npos) << shown << ": passing output is not shown";
-    EXPECT_NE(run.out.find("2 passed; 9 failed"), std::string::npos) << shown << run.out;
+    EXPECT_NE(run.out.find("2 passed; 10 failed"), std::string::npos) << shown << run.out;
   }
 }
 
@@ -154,6 +154,15 @@ TEST(ThreadsAndExceptionsTest, APartialLineStaysBeforeTheCheckThatFollowsIt) {
               std::string::npos)
         << mode << "\n" << run.out;
   }
+}
+
+TEST(ThreadsAndExceptionsTest, AReportInAFileTheTestMadeStandardErrorIsTheReportAlone) {
+  const ProgramRun run = run_fixture("thread_tests", {"redirected::stderr_then_a_check"});
+  EXPECT_NE(run.out.find("---- redirected::stderr_then_a_check output ----\n"
+                         "partial\n[tests/exec/fixtures/thread_tests.cc:103: CHECK(1 == 2) failed\n"
+                         "  values: 1 == 2\n]\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(ThreadsAndExceptionsTest, MachineFormatsCarryEveryFailedCheck) {
