@@ -14,6 +14,8 @@
 
 namespace {
 
+ResultObserver result_observer = nullptr;
+
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 IoResult<std::unique_ptr<Output>> open_log(const RunSettings& settings) {
@@ -57,6 +59,7 @@ IoResult<> RunReport::test_timed_out(const PlannedTest& test) { return writer_->
 
 IoResult<> RunReport::test_finished(const PlannedTest& test, TestResult result) {
   result.test = test.entry;
+  if (result_observer != nullptr) result_observer(test, result);
   if (auto written = writer_->test_result(result); !written) return written;
   if (log_ != nullptr) {
     if (auto logged = log_->write(log_line(result) + "\n"); !logged) return logged;
@@ -72,6 +75,8 @@ IoResult<bool> RunReport::end(Elapsed exec_time, bool fail_fast) {
   }
   return writer_->end_run(summary_);
 }
+
+void observe_results(ResultObserver observer) { result_observer = observer; }
 
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
                                                      const RunEnvironment& values,

@@ -40,6 +40,11 @@ class RunReport final : public ExecutionListener {
   RunSummary summary_;
 };
 
+// Shown every result the report takes, as it takes it, in the process that reports: how
+// a compatibility layer keeps a run's results for the program that started the run.
+using ResultObserver = void (*)(const PlannedTest& test, const TestResult& result);
+void observe_results(ResultObserver observer);
+
 // Opens, in this order, the writer on standard output (coloured for the terminal that
 // `environment` names), the XML output file, the shard status file, the premature-exit
 // file and the log file; the first that fails ends the run.

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "support/run_program.h"
 #include "support/temp_dir.h"
@@ -35,30 +37,58 @@ std::map<std::string, std::string> verdicts(const std::string& xml) {
   return found;
 }
 
-std::map<std::string, std::string> run_for_verdicts(const std::string& program, const std::string& xml_path) {
+// A run's verdicts, and whether it exited with status 0.
+struct Verdicts {
+  std::map<std::string, std::string> tests;
+  bool passed = false;
+};
+
+Verdicts run_for_verdicts(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& xml_path) {
   RunOptions options;
   options.program = std::string(COMPAT_PROGRAMS_DIR) + "/" + program;
-  options.argv = {program, "--gtest_output=xml:" + xml_path};
+  options.argv = {program};
+  options.argv.insert(options.argv.end(), args.begin(), args.end());
+  options.argv.push_back("--gtest_output=xml:" + xml_path);
   const ProgramRun run = run_program(options);
   EXPECT_TRUE(run.exited_with(0) || run.exited_with(1) || run.exited_with(101)) << program << ": " << run.status << "\n" << run.err;
-  return verdicts(read_file(xml_path));
+  return {verdicts(read_file(xml_path)), run.exited_with(0)};
 }
 
-class GoogleTestSuiteTest : public ::testing::TestWithParam<const char*> {};
+// A suite and the arguments its own main reads.
+struct Suite {
+  const char* name;
+  std::vector<std::string> args;
+};
+
+void PrintTo(const Suite& suite, std::ostream* out) {
+  *out << suite.name;
+  for (const std::string& arg : suite.args) *out << " " << arg;
+}
+
+class GoogleTestSuiteTest : public ::testing::TestWithParam<Suite> {};
 
 TEST_P(GoogleTestSuiteTest, SameVerdictForEveryTest) {
   TempDir dir;
-  const std::string suite = GetParam();
-  const auto real = run_for_verdicts(suite + "_real", dir.path() + "/real.xml");
-  const auto layer = run_for_verdicts(suite + "_layer", dir.path() + "/layer.xml");
-  ASSERT_FALSE(real.empty());
-  EXPECT_EQ(layer, real);
+  const Suite& suite = GetParam();
+  const Verdicts real = run_for_verdicts(std::string(suite.name) + "_real", suite.args, dir.path() + "/real.xml");
+  const Verdicts layer = run_for_verdicts(std::string(suite.name) + "_layer", suite.args, dir.path() + "/layer.xml");
+  ASSERT_FALSE(real.tests.empty());
+  EXPECT_EQ(layer.tests, real.tests);
+  // Sample 9's main reads the results after the run, and passes when only the test meant
+  // to fail has failed.
+  EXPECT_EQ(layer.passed, real.passed);
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, GoogleTestSuiteTest,
-                         ::testing::Values("gtest_sample1", "gtest_sample2", "gtest_sample3", "gtest_sample4",
-                                           "gtest_sample5", "gtest_sample6", "gtest_sample7", "gtest_sample8",
-                                           "gtest_faults"));
+                         ::testing::Values(Suite{"gtest_sample1", {}}, Suite{"gtest_sample2", {}},
+                                           Suite{"gtest_sample3", {}}, Suite{"gtest_sample4", {}},
+                                           Suite{"gtest_sample5", {}}, Suite{"gtest_sample6", {}},
+                                           Suite{"gtest_sample7", {}}, Suite{"gtest_sample8", {}},
+                                           Suite{"gtest_sample9", {}}, Suite{"gtest_sample9", {"--terse_output"}},
+                                           Suite{"gtest_sample10", {}},
+                                           Suite{"gtest_sample10", {"--check_for_leaks"}},
+                                           Suite{"gtest_faults", {}}));
 
 }  // namespace
 

@@ -54,12 +54,27 @@ TestState& test_state() {
   return state;
 }
 
+TestObserver* test_observer = nullptr;
+void (*part_observer)(TestPartResult::Type, const char*, int, const std::string&) = nullptr;
+
 void AssertHelper::operator=(const Message& message) const {
   std::string detail = result.message();
   const std::string text = message.GetString();
   if (!text.empty()) detail += (detail.empty() ? "message: " : "\n  message: ") + text;
   (fatal ? test_state().fatal : test_state().nonfatal) = true;
+  if (part_observer != nullptr) {
+    // The part's message is the report's, without the place that the part holds apart.
+    std::string part = std::string(macro) + "(" + expression + ") failed";
+    if (!detail.empty()) part += "\n  " + detail;
+    note_part(fatal ? TestPartResult::kFatalFailure : TestPartResult::kNonFatalFailure, file, line, part);
+  }
   ::runner::detail::check_failed(file, static_cast<unsigned>(line), macro, expression, detail);
+}
+
+void SuccessHelper::operator=(const Message& message) const {
+  if (part_observer == nullptr) return;
+  const std::string text = message.GetString();
+  note_part(TestPartResult::kSuccess, file, line, text.empty() ? "Succeeded" : "Succeeded\n" + text);
 }
 
 void SkipHelper::operator=(const Message& message) const {
@@ -68,6 +83,7 @@ void SkipHelper::operator=(const Message& message) const {
   state.skip_reason = message.GetString();
   state.skip_file = file;
   state.skip_line = line;
+  note_part(TestPartResult::kSkip, file, line, state.skip_reason);
 }
 
 namespace {

@@ -100,6 +100,7 @@ Result<GoogleTestFlags, std::string> take_flags(std::vector<std::string>& args, 
       auto parsed = number(flag, value);
       if (!parsed) return std::unexpected(parsed.error());
       seed = *parsed;
+      flags.random_seed = *parsed;
     } else if (flag == "brief") {
       if (truthy(value)) flags.options.emplace_back("--quiet");
     } else if (flag == "fail_fast") {

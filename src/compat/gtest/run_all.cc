@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "common/elapsed.h"
 #include "common/exit_status.h"
 #include "common/standard_output.h"
 #include "compat/gtest/flags.h"
+#include "compat/gtest/test_state.h"
 #include "entry/test_registry.h"
+#include "exec/stray_output.h"
+#include "settings/option_table.h"
 
 namespace testing {
 namespace {
@@ -59,6 +63,34 @@ std::string xml_output_path(const internal::GoogleTestFlags& flags) {
     fs::create_directories(path.parent_path(), error);  // a failure shows when the file is made
   }
   return path.string();
+}
+
+// The arguments for the harness: a long option that neither GoogleTest nor the harness
+// knows is the program's own (sample 9's --terse_output), left in argv for the program as
+// GoogleTest leaves it, and not handed on.
+std::vector<std::string> harness_arguments(const std::vector<std::string>& args) {
+  std::vector<std::string> kept;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string_view arg = args[i];
+    if (arg == "--") {
+      kept.insert(kept.end(), args.begin() + static_cast<std::ptrdiff_t>(i), args.end());
+      break;
+    }
+    if (arg.size() < 2 || arg.front() != '-') {
+      kept.push_back(args[i]);
+      continue;
+    }
+    const bool long_option = arg[1] == '-';
+    // The option whose value may follow: a long one's name, or a group's last letter.
+    const std::string_view name = long_option ? arg.substr(2, arg.find('=') - 2) : arg.substr(arg.size() - 1);
+    const std::optional<std::size_t> option = find_option(name);
+    if (long_option && !option) continue;
+    kept.push_back(args[i]);
+    const bool value_follows = option && kOptionTable[*option].kind != OptionKind::Flag &&
+                               (long_option ? arg.find('=') == std::string_view::npos : arg.size() == 2);
+    if (value_follows && i + 1 < args.size()) kept.push_back(args[++i]);
+  }
+  return kept;
 }
 
 int run_once(std::vector<std::string> arguments) {
@@ -122,13 +154,40 @@ int RunAllTests() {
     const std::vector<std::string> names = selected_names(*flags.filter);
     arguments.insert(arguments.end(), names.begin(), names.end());
   }
-  arguments.insert(arguments.end(), line.args.begin(), line.args.end());
+  const std::vector<std::string> rest = harness_arguments(line.args);
+  arguments.insert(arguments.end(), rest.begin(), rest.end());
+  internal::RunObserver* const observer = internal::run_observer;
+  if (observer != nullptr) observer->program_start();
   int status = 0;
   for (int round = 0; flags.repeat < 0 || round < flags.repeat; ++round) {
+    if (observer != nullptr) observer->iteration_start(round);
+    const std::uint64_t start = monotonic_nanoseconds();
     status = run_once(arguments);
+    if (observer != nullptr) {
+      observer->iteration_end(round, status, static_cast<TimeInMillis>(elapsed_since(start).as_nanoseconds() / 1'000'000));
+    }
     if (status != exit_code(ExitStatus::Success)) break;
+  }
+  if (observer != nullptr) {
+    observer->program_end();
+    // In a run in this process, what listeners print goes to standard error through a
+    // thread that the program's end would cut short.
+    pass_on_stray_output();
   }
   return status;
 }
+
+namespace internal {
+
+RunObserver* run_observer = nullptr;
+
+const GoogleTestFlags& program_flags() { return command_line().flags; }
+
+bool xml_report_requested() {
+  const char* file = std::getenv("XML_OUTPUT_FILE");
+  return program_flags().xml_output.has_value() || (file != nullptr && *file != '\0');
+}
+
+}  // namespace internal
 
 }  // namespace testing

@@ -103,7 +103,9 @@ void guarded(Part&& part, const char* where) {
   } catch (...) {
     ::runner::detail::pass_on_test_end();
     test_state().fatal = true;
-    ::runner::report_failure(::runner::detail::current_exception_text() + " thrown in " + where, nullptr, 0);
+    const std::string text = ::runner::detail::current_exception_text() + " thrown in " + where;
+    note_part(TestPartResult::kFatalFailure, nullptr, 0, text);
+    ::runner::report_failure(text, nullptr, 0);
   }
 }
 
@@ -182,6 +184,8 @@ const bool added = [] {
 void run_test(Test* (*make)(), const SuiteHooks& hooks) {
   test_state() = TestState{};
   static_cast<void>(added);
+  TestObserver* const observer = test_observer;
+  if (observer != nullptr) observer->test_start();
   if (!environments().empty()) ::runner::shared_fixture<Environments>();
   set_up_suite(hooks);
   std::unique_ptr<Test> test;
@@ -192,6 +196,7 @@ void run_test(Test* (*make)(), const SuiteHooks& hooks) {
     guarded([&] { TestAccess::tear_down(*test); }, "TearDown()");
     guarded([&] { test.reset(); }, "the test fixture's destructor");
   }
+  if (observer != nullptr) observer->test_end();
   const TestState& state = test_state();
   if (state.skipped) ::runner::detail::skip_test(state.skip_file, static_cast<unsigned>(state.skip_line), state.skip_reason);
 }

@@ -11,6 +11,7 @@
 
 #include <runner/compat/gtest/internal/assertions.h>
 #include <runner/compat/gtest/internal/death.h>
+#include <runner/compat/gtest/internal/events.h>
 #include <runner/compat/gtest/internal/matchers.h>
 #include <runner/compat/gtest/internal/param.h>
 #include <runner/compat/gtest/internal/test.h>
@@ -21,26 +22,6 @@ namespace testing {
 // Runs the tests under the harness, with the command line InitGoogleTest kept
 // (GoogleTest's flags translated); returns the harness's exit status.
 int RunAllTests();
-
-namespace internal {
-// Instantiated only where a program uses what it stands for.
-template <class Feature>
-struct Unsupported {
-  static_assert(!std::is_same_v<Feature, Feature>,
-                "the GoogleTest event listener and reflection API (UnitTest, TestEventListeners, TestInfo, "
-                "TestSuite, TestPartResult) is not provided by the harness's GoogleTest layer: the harness "
-                "makes the reports; see the README, section \"GoogleTest suites\"");
-};
-struct ListenerApi;
-}  // namespace internal
-
-using UnitTest = internal::Unsupported<internal::ListenerApi>;
-using TestEventListeners = internal::Unsupported<internal::ListenerApi>;
-using TestEventListener = internal::Unsupported<internal::ListenerApi>;
-using EmptyTestEventListener = internal::Unsupported<internal::ListenerApi>;
-using TestInfo = internal::Unsupported<internal::ListenerApi>;
-using TestSuite = internal::Unsupported<internal::ListenerApi>;
-using TestPartResult = internal::Unsupported<internal::ListenerApi>;
 
 template <class A, class B>
 constexpr bool StaticAssertTypeEq() noexcept {

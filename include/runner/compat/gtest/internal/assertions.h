@@ -120,6 +120,13 @@ struct AssertHelper {
   void operator=(const Message& message) const;
 };
 
+// SUCCEED(): nothing for the harness; a part of the test's result for listeners.
+struct SuccessHelper {
+  const char* file;
+  int line;
+  void operator=(const Message& message) const;
+};
+
 // GTEST_SKIP: the test is skipped once the function it is in returns.
 struct SkipHelper {
   const char* file;
@@ -357,7 +364,7 @@ AssertionResult DoubleLE(const char* expr1, const char* expr2, double val1, doub
 #define ADD_FAILURE() GTEST_RUNNER_ALWAYS_(__FILE__, __LINE__, "ADD_FAILURE", false, )
 #define ADD_FAILURE_AT(file, line) GTEST_RUNNER_ALWAYS_(file, line, "ADD_FAILURE_AT", false, )
 #define GTEST_FAIL() GTEST_RUNNER_ALWAYS_(__FILE__, __LINE__, "FAIL", true, return)
-#define GTEST_SUCCEED() ::testing::Message()
+#define GTEST_SUCCEED() ::testing::internal::SuccessHelper{__FILE__, __LINE__} = ::testing::Message()
 #ifndef GTEST_DONT_DEFINE_FAIL
 #define FAIL() GTEST_FAIL()
 #endif
