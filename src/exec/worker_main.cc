@@ -32,7 +32,7 @@ int run_worker(const WorkerSetup& setup) {
   const RunCaptureScope terminate_report(false);
   // Lines reach the pipe in the order they were written, on both streams.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  WorkerBaseline baseline(setup.capturing ? setup.separators : -1, setup.null_input);
+  WorkerBaseline baseline(*setup.start, setup.capturing ? setup.separators : -1, setup.null_input);
   // The retried test first, with the attempts its earlier processes made.
   TestRunOptions options = setup.options;
   options.attempt_counter = &slot.attempts;

@@ -8,6 +8,7 @@
 #include "common/test_entry.h"
 #include "common/test_result.h"
 #include "exec/run_test.h"
+#include "exec/worker_baseline.h"
 #include "exec/worker_protocol.h"
 #include "settings/run_settings.h"
 
@@ -22,6 +23,7 @@ struct WorkerSetup {
   int separators = -1;  // the output pipe, for the separators between tests' output
   bool capturing = false;  // the output pipe is also the tests' descriptors 1 and 2
   int null_input = -1;     // open on /dev/null, which is the tests' descriptor 0
+  const WorkerStartState* start = nullptr;  // what every test starts with, taken before the fork
   bool announce_starts = false;  // a record at each test's start, for its time limit
   std::optional<RetryStart> retry;  // a test to run again first
 };
