@@ -30,7 +30,8 @@ struct WorkerSetup {
 
 // The loop of a worker process: takes the next test from the plan until none is left,
 // runs it in-process with its output going to the worker's own descriptors, and
-// reports each result as a record. Returns the exit status.
+// reports each result as a record. Returns the exit status. Called in a process forked
+// within a RunCaptureScope, whose std::terminate handler it keeps.
 int run_worker(const WorkerSetup& setup);
 
 // What running one test by name came to, for the harness to tell.
