@@ -76,7 +76,9 @@ for entry in "${commands[@]}"; do
     awk '$NF == "total" { print $4 }' "$work/strace"
   done | range)
   # Each process says what it ran as it ends; the lowest pid is the program's own, the
-  # next its first worker, counted from its fork (a forked process inherits the counts).
+  # next its first worker. A forked process inherits the counts so far: the worker's own
+  # are what it counted inside start_worker_process less what the program counted there
+  # (its part before the fork).
   # shellcheck disable=SC2086
   "${clean[@]}" valgrind --tool=callgrind --trace-children=yes --callgrind-out-file=/dev/null $command \
     2>"$work/callgrind" | cat >/dev/null
@@ -84,7 +86,9 @@ for entry in "${commands[@]}"; do
   # shellcheck disable=SC2086
   "${clean[@]}" valgrind --tool=callgrind --trace-children=yes --collect-atstart=no \
     '--toggle-collect=start_worker_process*' --callgrind-out-file=/dev/null $command 2>"$work/callgrind" | cat >/dev/null
+  before_fork=$(counted 1 <"$work/callgrind")
   worker=$(counted 2 <"$work/callgrind")
+  [ -n "$worker" ] && worker=$((worker - before_fork))
   # shellcheck disable=SC2086
   hyperfine -N --style none --output=pipe -w 3 -r "$runs" --export-json "$work/t.json" \
     "${clean[*]} $command" >/dev/null
