@@ -6,10 +6,10 @@
 #include <ios>
 #include <vector>
 
-// The standard streams' format and the environment that every test of a worker starts
-// with, taken by the run just before it forks the worker: they are the same there, the
-// reading (the streams' fill character is worked out on first use) and the copy are
-// done where they cost no copy-on-write page, and the worker only reads them.
+// The standard streams' format and the environment every test of a worker starts with,
+// read by the run just before it forks the worker, where they are the same: there the
+// reading (a stream's fill is worked out on first use) and the copy write no page the
+// fork shares, and the worker only reads them.
 struct WorkerStartState {
   struct Stream {
     std::ios* stream;
