@@ -19,6 +19,62 @@ Function next(const char* name) {
   return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// The functions these stand in front of, each found the first time it is asked for.
+using Descriptor = int (*)(int);
+using Dup2 = int (*)(int, int);
+using Dup3 = int (*)(int, int, int);
+using Fclose = int (*)(FILE*);
+using Freopen = FILE* (*)(const char*, const char*, FILE*);
+using Chdir = int (*)(const char*);
+using Mask = int (*)(int, const sigset_t*, sigset_t*);
+using Sigaction = int (*)(int, const struct sigaction*, struct sigaction*);
+using Signal = sighandler_t (*)(int, sighandler_t);
+
+Descriptor real_close() {
+  static const auto real = next<Descriptor>("close");
+  return real;
+}
+Dup2 real_dup2() {
+  static const auto real = next<Dup2>("dup2");
+  return real;
+}
+Dup3 real_dup3() {
+  static const auto real = next<Dup3>("dup3");
+  return real;
+}
+Fclose real_fclose() {
+  static const auto real = next<Fclose>("fclose");
+  return real;
+}
+Freopen real_freopen() {
+  static const auto real = next<Freopen>("freopen");
+  return real;
+}
+Chdir real_chdir() {
+  static const auto real = next<Chdir>("chdir");
+  return real;
+}
+Descriptor real_fchdir() {
+  static const auto real = next<Descriptor>("fchdir");
+  return real;
+}
+Mask real_sigprocmask() {
+  static const auto real = next<Mask>("sigprocmask");
+  return real;
+}
+Mask real_pthread_sigmask() {
+  static const auto real = next<Mask>("pthread_sigmask");
+  return real;
+}
+Sigaction real_sigaction() {
+  static const auto real = next<Sigaction>("sigaction");
+  return real;
+}
+Signal real_signal() {
+  static const auto real = next<Signal>("signal");
+  return real;
+}
+
 void descriptor(int fd) {
   if (fd >= 0 && fd <= 2) note_descriptors_changed();
 }
@@ -32,77 +88,65 @@ void stream(FILE* file) {
 extern "C" {
 
 int close(int fd) {
-  static const auto real = next<int (*)(int)>("close");
   descriptor(fd);
-  return real(fd);
+  return real_close()(fd);
 }
 
 int dup2(int from, int to) {
-  static const auto real = next<int (*)(int, int)>("dup2");
   descriptor(to);
-  return real(from, to);
+  return real_dup2()(from, to);
 }
 
 int dup3(int from, int to, int flags) {
-  static const auto real = next<int (*)(int, int, int)>("dup3");
   descriptor(to);
-  return real(from, to, flags);
+  return real_dup3()(from, to, flags);
 }
 
 int fclose(FILE* file) {
-  static const auto real = next<int (*)(FILE*)>("fclose");
   if (file == stdin || file == stdout || file == stderr) {
     // The stream is kept and only its descriptor closed: std::cout and std::cerr write
     // through these very streams, and the next test is to find them usable again.
     note_descriptors_changed();
     const int flushed = file == stdin ? 0 : fflush(file);
-    static const auto real_close = next<int (*)(int)>("close");
-    const int closed = real_close(fileno(file));
+    const int closed = real_close()(fileno(file));
     return flushed == 0 && closed == 0 ? 0 : EOF;
   }
-  return real(file);
+  return real_fclose()(file);
 }
 
 FILE* freopen(const char* path, const char* mode, FILE* file) {
-  static const auto real = next<FILE* (*)(const char*, const char*, FILE*)>("freopen");
   stream(file);
-  return real(path, mode, file);
+  return real_freopen()(path, mode, file);
 }
 
 int chdir(const char* path) {
-  static const auto real = next<int (*)(const char*)>("chdir");
   note_directory_changed();
-  return real(path);
+  return real_chdir()(path);
 }
 
 int fchdir(int fd) {
-  static const auto real = next<int (*)(int)>("fchdir");
   note_directory_changed();
-  return real(fd);
+  return real_fchdir()(fd);
 }
 
 int sigprocmask(int how, const sigset_t* set, sigset_t* old) {
-  static const auto real = next<int (*)(int, const sigset_t*, sigset_t*)>("sigprocmask");
   if (set != nullptr) note_signals_changed();
-  return real(how, set, old);
+  return real_sigprocmask()(how, set, old);
 }
 
 int pthread_sigmask(int how, const sigset_t* set, sigset_t* old) {
-  static const auto real = next<int (*)(int, const sigset_t*, sigset_t*)>("pthread_sigmask");
   if (set != nullptr) note_signals_changed();
-  return real(how, set, old);
+  return real_pthread_sigmask()(how, set, old);
 }
 
 int sigaction(int number, const struct sigaction* action, struct sigaction* old) {
-  static const auto real = next<int (*)(int, const struct sigaction*, struct sigaction*)>("sigaction");
   if (action != nullptr) note_signals_changed();
-  return real(number, action, old);
+  return real_sigaction()(number, action, old);
 }
 
 sighandler_t signal(int number, sighandler_t handler) {
-  static const auto real = next<sighandler_t (*)(int, sighandler_t)>("signal");
   note_signals_changed();
-  return real(number, handler);
+  return real_signal()(number, handler);
 }
 
 }  // extern "C"
@@ -110,8 +154,19 @@ sighandler_t signal(int number, sighandler_t handler) {
 namespace runner::detail {
 
 void notice_state_changes() {
-  // Resolved before any test runs.
-  (void)next<int (*)(int)>("close");
+  // All found before any test runs. A worker's set-up calls several of them, and finding
+  // one in the worker reads symbol tables and writes pages that are then its own copies.
+  (void)real_close();
+  (void)real_dup2();
+  (void)real_dup3();
+  (void)real_fclose();
+  (void)real_freopen();
+  (void)real_chdir();
+  (void)real_fchdir();
+  (void)real_sigprocmask();
+  (void)real_pthread_sigmask();
+  (void)real_sigaction();
+  (void)real_signal();
 }
 
 }  // namespace runner::detail

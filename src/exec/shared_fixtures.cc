@@ -2,6 +2,7 @@
 
 #include <runner/fixture.h>
 
+#include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -34,11 +35,16 @@ std::vector<Kept>& kept() {
   return *fixtures;
 }
 
+// Whether a fixture was ever kept: a run's end without one, in a worker or in the run's
+// process after the fork, then writes nothing, not even the lock's page.
+std::atomic<bool> g_any_kept{false};
+
 }  // namespace
 
 void runner::detail::keep_shared_fixture(void* state, void (*destroy)(void*)) {
   const std::lock_guard<std::mutex> lock(kept_mutex());
   kept().push_back({state, destroy});
+  g_any_kept.store(true);
 }
 
 void acquire_global_fixtures() {
@@ -49,6 +55,7 @@ void acquire_global_fixtures() {
 }
 
 void end_shared_fixtures() {
+  if (!g_any_kept.load()) return;
   std::vector<Kept> fixtures;
   {
     const std::lock_guard<std::mutex> lock(kept_mutex());

@@ -81,11 +81,12 @@ void pass_on_stray_output() {
   std::fflush(stdout);
   const std::uint64_t give_up = monotonic_nanoseconds() + 200'000'000;
   // Idle twice in a row, a millisecond apart: the thread passing bytes on may have read
-  // the last of them and not yet written them the first time.
-  for (int idle = 0; idle < 2 && monotonic_nanoseconds() < give_up;) {
+  // the last of them and not yet written them the first time. No pause after the second.
+  for (int idle = 0; monotonic_nanoseconds() < give_up;) {
     int waiting = 0;
     const bool empty = ::ioctl(g_diverted, FIONREAD, &waiting) == 0 && waiting == 0 && !g_passing.load();
     idle = empty ? idle + 1 : 0;
+    if (idle == 2) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 }

@@ -20,13 +20,6 @@ WorkerBaseline* g_baseline = nullptr;
 // test's frames on pages further down.
 struct sigaction g_dispositions[NSIG];
 
-std::vector<char*> environment_entries() {
-  if (environ == nullptr) return {};
-  char** end = environ;
-  while (*end != nullptr) ++end;
-  return std::vector<char*>(environ, end);
-}
-
 // Whether environ still holds exactly `seen`, compared without allocating.
 bool unchanged(const std::vector<char*>& seen) {
   if (environ == nullptr) return seen.empty();
@@ -39,19 +32,29 @@ bool unchanged(const std::vector<char*>& seen) {
 
 }  // namespace
 
-WorkerBaseline::WorkerBaseline(int output, int null_fd)
-    : output_(output),
+WorkerStartState take_worker_start_state() {
+  WorkerStartState state;
+  std::size_t i = 0;
+  for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
+                           static_cast<std::ios*>(&std::clog)}) {
+    state.streams[i++] = {stream, stream->rdbuf(), stream->flags(), stream->precision(), stream->fill()};
+  }
+  if (environ != nullptr) {
+    char** end = environ;
+    while (*end != nullptr) ++end;
+    state.environment.assign(environ, end);
+  }
+  return state;
+}
+
+WorkerBaseline::WorkerBaseline(const WorkerStartState& start, int output, int null_fd)
+    : start_(start),
+      output_(output),
       null_fd_(null_fd != -1 ? null_fd : ::open("/dev/null", O_RDONLY | O_CLOEXEC)),
       directory_fd_(-1) {
   g_baseline = this;
   before_first_signal_change(&WorkerBaseline::read_dispositions);
   before_first_directory_change(&WorkerBaseline::open_directory);
-  streams_.reserve(3);
-  for (std::ios* stream : {static_cast<std::ios*>(&std::cout), static_cast<std::ios*>(&std::cerr),
-                           static_cast<std::ios*>(&std::clog)}) {
-    streams_.push_back({stream, stream->rdbuf(), stream->flags(), stream->precision(), stream->fill()});
-  }
-  environment_ = environment_entries();
   (void)take_descriptors_changed();
   (void)take_signals_changed();
   (void)take_directory_changed();
@@ -88,7 +91,7 @@ void WorkerBaseline::restore_descriptors() {
 }
 
 void WorkerBaseline::restore_streams() {
-  for (const StreamState& state : streams_) {
+  for (const WorkerStartState::Stream& state : start_.streams) {
     std::ios& stream = *state.stream;
     if (stream.rdbuf() != state.buffer) stream.rdbuf(state.buffer);
     if (stream.exceptions() != std::ios::goodbit) stream.exceptions(std::ios::goodbit);
@@ -135,8 +138,8 @@ void WorkerBaseline::restore_directory() {
 }
 
 void WorkerBaseline::restore_environment() {
-  if (unchanged(environment_)) return;
+  if (unchanged(start_.environment)) return;
   ::clearenv();
   // putenv keeps the strings, which live as long as the worker.
-  for (char* entry : environment_) ::putenv(entry);
+  for (char* entry : start_.environment) ::putenv(entry);
 }

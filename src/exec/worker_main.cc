@@ -28,11 +28,11 @@ int run_worker(const WorkerSetup& setup) {
   SharedPlan& plan = *setup.plan;
   WorkerSlot& slot = plan.slots()[setup.slot];
   const Marker marker(plan.marker);
-  // std::terminate names the test that caused it.
-  const RunCaptureScope terminate_report(false);
+  // std::terminate names the test that caused it with the handler the run set before the
+  // fork: setting it again would copy a page of the C++ library's for nothing.
   // Lines reach the pipe in the order they were written, on both streams.
   std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
-  WorkerBaseline baseline(setup.capturing ? setup.separators : -1, setup.null_input);
+  WorkerBaseline baseline(*setup.start, setup.capturing ? setup.separators : -1, setup.null_input);
   // The retried test first, with the attempts its earlier processes made.
   TestRunOptions options = setup.options;
   options.attempt_counter = &slot.attempts;

@@ -8,6 +8,7 @@
 #include "common/test_entry.h"
 #include "common/test_result.h"
 #include "exec/run_test.h"
+#include "exec/worker_baseline.h"
 #include "exec/worker_protocol.h"
 #include "settings/run_settings.h"
 
@@ -22,13 +23,15 @@ struct WorkerSetup {
   int separators = -1;  // the output pipe, for the separators between tests' output
   bool capturing = false;  // the output pipe is also the tests' descriptors 1 and 2
   int null_input = -1;     // open on /dev/null, which is the tests' descriptor 0
+  const WorkerStartState* start = nullptr;  // what every test starts with, taken before the fork
   bool announce_starts = false;  // a record at each test's start, for its time limit
   std::optional<RetryStart> retry;  // a test to run again first
 };
 
 // The loop of a worker process: takes the next test from the plan until none is left,
 // runs it in-process with its output going to the worker's own descriptors, and
-// reports each result as a record. Returns the exit status.
+// reports each result as a record. Returns the exit status. Called in a process forked
+// within a RunCaptureScope, whose std::terminate handler it keeps.
 int run_worker(const WorkerSetup& setup);
 
 // What running one test by name came to, for the harness to tell.

@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
 #include "common/exit_status.h"
 #include "common/standard_output.h"
 #include "exec/coverage.h"
+#include "exec/flush_streams.h"
 #include "exec/worker_main.h"
 
 namespace {
@@ -34,7 +34,7 @@ bool set_up(bool capture, int output, int null_fd) {
 }
 
 // In the forked worker: its own process group and descriptors, then the tests.
-int work(const WorkerStart& start, int output, int records, pid_t parent) {
+int work(const WorkerStart& start, const WorkerStartState& state, int output, int records, pid_t parent) {
   ::setpgid(0, 0);
   // A worker must not outlive the run that started it.
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -44,6 +44,7 @@ int work(const WorkerStart& start, int output, int records, pid_t parent) {
   // Kept for the baseline, which puts it back as descriptor 0 after a test that moved it.
   setup.null_input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   if (!set_up(capture, output, setup.null_input)) return exit_code(ExitStatus::Failure);
+  setup.start = &state;
   setup.plan = start.plan;
   setup.slot = static_cast<std::uint32_t>(start.slot);
   setup.tests = start.tests;
@@ -79,9 +80,10 @@ Result<WorkerProcess, int> start_worker_process(const WorkerStart& start) {
   }
   ::fcntl(output[0], F_SETFL, O_NONBLOCK);
   ::fcntl(records[0], F_SETFL, O_NONBLOCK);
-  // What this process has buffered must not be written again by the copy.
-  std::fflush(stdout);
-  std::fflush(stderr);
+  // What this process has buffered must not be written again by the copy, nor taken
+  // for the first test's output.
+  flush_standard_streams();
+  const WorkerStartState state = take_worker_start_state();
   const pid_t parent = start.parent != 0 ? start.parent : ::getpid();
   const pid_t pid = ::fork();
   if (pid == -1) {
@@ -94,7 +96,7 @@ Result<WorkerProcess, int> start_worker_process(const WorkerStart& start) {
     ::close(output[0]);
     ::close(records[0]);
     coverage_worker_started();
-    const int status = work(start, output[1], records[1], parent);
+    const int status = work(start, state, output[1], records[1], parent);
     coverage_worker_ending();
     ::_exit(status);
   }

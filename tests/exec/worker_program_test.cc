@@ -62,10 +62,20 @@ TEST(ReusedWorkerTest, EachTestFindsTheWorkerAsTheFirstOneDid) {
             "cout is back\nprintf is back\ncerr is back\n" + shown + "39: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::d_prints_after_fclose", "stdout"),
             "stdout is back\nstderr is back\ncerr is back\n" + shown + "51: shows the output\n");
-  // Directory, standard input, environment, stream format and signal disposition as before.
+  // Directory, standard input, environment, stream format and fill, signal disposition as before.
   EXPECT_EQ(result_field(dir, run.out, "clean::f_finds_them_as_they_were", "stdout"),
-            "255 1\n" + shown + "70: shows the output\n");
+            "255 1  7\n" + shown + "70: shows the output\n");
   EXPECT_EQ(result_field(dir, run.out, "clean::e_changes_its_surroundings", "event"), "ok");
+}
+
+TEST(ReusedWorkerTest, WhatMainLeftInTheStreamsIsWrittenOnceAndIsNoTestsOutput) {
+  // An unsynchronised std::cout holds it in a buffer of its own, which the worker is
+  // forked with.
+  const ProgramRun run = run_fixture("own_main_tests", {});
+  EXPECT_TRUE(run.exited_with(101)) << run.err;
+  EXPECT_TRUE(run.out.starts_with("from main\n\nrunning 1 test\n")) << run.out;
+  EXPECT_EQ(run.out.find("from main", 1), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("---- own_main::first output ----\nfirst test\n"), std::string::npos) << run.out;
 }
 
 TEST(WholeResultsTest, OutputKeepsTheOrderItWasWrittenIn) {
