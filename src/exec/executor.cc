@@ -1,5 +1,7 @@
 #include "exec/executor.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -108,10 +110,12 @@ class Execution {
       const PlannedTest& test = tests_[index];
       const std::uint64_t start = monotonic_nanoseconds();
       publish(Event{&test, std::nullopt}, [&] { running_[worker] = RunningTest{&test, start, false}; });
-      std::optional<TestResult> result =
-          run_test_in_place(test, options_.test, [this, worker, &test, start](std::string why, std::string output) {
+      std::optional<TestResult> result = run_test_in_place(
+          test, options_.test,
+          [this, worker, &test, start](std::string why, std::string output) {
             end_early(worker, test, start, std::move(why), std::move(output));
-          });
+          },
+          process_);
       // Ended early: its result is out and another thread has taken this one's place.
       // Nothing of the run may be touched any more; it may be over.
       if (!result) return;
@@ -204,6 +208,8 @@ class Execution {
 
   std::span<const PlannedTest> tests_;
   const ExecutionOptions& options_;
+  // Where a test's exit ends only the test: not in a process one of its threads forked.
+  const pid_t process_ = ::getpid();
   const RunningMonitor monitor_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
