@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compat/gtest/test_state.h"
+#include "entry/test_registry.h"
 #include "exec/test_context.h"
 
 using TestDescriptor = testing::internal::TestDescriptor;
@@ -136,22 +137,21 @@ void run_registered() {
   run_test(test->make, test->hooks == nullptr ? plain : *test->hooks);
 }
 
-// TEST and TEST_F from the program's section, and the tests made at start.
-// Runs in every process of a run, the workers too: one allocation a name, none to grow
-// the list.
-void add_tests(std::vector<::runner::detail::DynamicTest>& tests) {
+// TEST and TEST_F from the program's section, as entries of the harness's own: one
+// allocation for all their names, and no record of a dynamic test each.
+void add_tests(std::vector<TestEntry>& tests, std::size_t room) {
   const TestDescriptor* const begin = __start_runner_gtest_tests;
   const std::size_t count = begin == nullptr ? 0 : static_cast<std::size_t>(__stop_runner_gtest_tests - begin);
-  tests.reserve(tests.size() + count + made_tests().size());
+  tests.reserve(tests.size() + count + room);
   // "Suite.Name" for each, NUL-terminated, in one block that lives as long as the program.
   std::size_t bytes = 0;
   for (const TestDescriptor* test = begin; test != begin + count; ++test) {
     const std::size_t suite_size = std::strlen(test->names);
     bytes += suite_size + 1 + std::strlen(test->names + suite_size + 1) + 1;
   }
-  char* text = name_blocks().emplace_back(std::make_unique<char[]>(bytes)).get();
+  char* text = name_blocks().emplace_back(std::make_unique_for_overwrite<char[]>(bytes)).get();
   for (const TestDescriptor* test = begin; test != begin + count; ++test) {
-    ::runner::detail::DynamicTest& made = tests.emplace_back();
+    TestEntry& made = tests.emplace_back();
     const char* const suite = test->names;
     const std::size_t suite_size = std::strlen(suite);
     const char* const name = suite + suite_size + 1;
@@ -162,18 +162,26 @@ void add_tests(std::vector<::runner::detail::DynamicTest>& tests) {
     made.name = std::string_view(text, suite_size + 1 + name_size);
     text += suite_size + 1 + name_size + 1;
     made.file = test->file;
-    made.line = static_cast<unsigned>(std::strtoul(name + name_size + 1, nullptr, 10));
-    made.body = &run_registered;
+    made.line = static_cast<std::uint32_t>(std::strtoul(name + name_size + 1, nullptr, 10));
+    made.test_body = &run_registered;
     made.parameter = test;
     made.junit_class = std::string_view(suite, suite_size);
-    mark_disabled(made, suite, name);
+    if (disabled(suite) || disabled(name)) {
+      made.ignored = true;
+      made.ignore_reason = "disabled";
+    }
   }
+}
+
+// The tests made at start: parameterised and typed ones.
+void add_made_tests(std::vector<::runner::detail::DynamicTest>& tests) {
   for (auto& test : made_tests()) tests.push_back(test);
   made_tests().clear();
 }
 
 const bool added = [] {
-  ::runner::detail::add_dynamic_test_source(&add_tests);
+  add_entry_source(&add_tests);
+  ::runner::detail::add_dynamic_test_source(&add_made_tests);
   return true;
 }();
 
