@@ -110,7 +110,7 @@ std::optional<TestResult> run_attempt(const PlannedTest& planned, const TestRunO
   result.test = &test;
   if (planned.action == TestAction::Ignore) {
     result.outcome = TestOutcome::Ignored;
-    result.message = planned.ignore_reason;
+    result.message = planned.ignore_reason();
     return result;
   }
   const auto shared = std::make_shared<TestContext>(test, options.capture, options.report_line_start);
