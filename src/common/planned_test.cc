@@ -6,9 +6,7 @@ PlannedTest plan_test(const TestEntry& entry, const ActionRules& rules) {
   const bool dies = entry.death != TestEntry::Death::None;
   if (marked || (!rules.run_tests && !measured) || (dies && !rules.own_process)) {
     // A death test left out of a run of benchmarks says so, wherever it would have run.
-    const std::string_view reason =
-        marked || !dies ? entry.ignore_reason : std::string_view("death test, run only in worker processes");
-    return PlannedTest{&entry, TestAction::Ignore, reason};
+    return PlannedTest{&entry, TestAction::Ignore, !marked && dies};
   }
-  return PlannedTest{&entry, measured ? TestAction::Measure : TestAction::Run, {}};
+  return PlannedTest{&entry, measured ? TestAction::Measure : TestAction::Run};
 }

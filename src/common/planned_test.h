@@ -13,10 +13,17 @@ enum class TestAction : std::uint8_t {
 };
 
 // One test of a run with the run's decision about it; the entry stays as registered.
+// 16 bytes: a run plans each of its tests, 10,000 of them in 40 pages.
 struct PlannedTest {
   const TestEntry* entry = nullptr;
   TestAction action = TestAction::Run;
-  std::string_view ignore_reason = {};  // why it is ignored
+  // Ignored as a death test whose process is not its own, whatever its marks say.
+  bool death_test_apart = false;
+
+  // Why it is ignored.
+  std::string_view ignore_reason() const {
+    return death_test_apart ? std::string_view("death test, run only in worker processes") : entry->ignore_reason;
+  }
 };
 
 // What decides a test's action besides its own marks.

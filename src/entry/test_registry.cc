@@ -137,6 +137,13 @@ std::vector<runner::detail::DynamicTestSource>& dynamic_sources() {
   return sources;
 }
 
+std::vector<EntrySource>& entry_sources() {
+  static std::vector<EntrySource> sources;
+  return sources;
+}
+
+bool tests_made_at_start() { return !dynamic_sources().empty() || !entry_sources().empty(); }
+
 // Each source's tests are kept as one batch whose elements never move, so the names the
 // entries view stay where they are.
 std::vector<std::vector<runner::detail::DynamicTest>>& dynamic_batches() {
@@ -148,6 +155,8 @@ void add_dynamic_tests(std::vector<TestEntry>& entries) {
   std::vector<runner::detail::DynamicTest> made;
   for (const runner::detail::DynamicTestSource source : dynamic_sources()) source(made);
   const std::vector<runner::detail::DynamicTest>& batch = dynamic_batches().emplace_back(std::move(made));
+  // Each source reserves room for the batch too, so that the entries grow once.
+  for (const EntrySource source : entry_sources()) source(entries, batch.size());
   entries.reserve(entries.size() + batch.size());
   for (const runner::detail::DynamicTest& kept : batch) {
     TestEntry entry;
@@ -238,29 +247,30 @@ std::vector<TestEntry> read_registry() {
   // Each case of a parameterised or typed test is a test like any other from here on.
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;
-  const bool dynamic = !dynamic_sources().empty();
+  const bool dynamic = tests_made_at_start();
   if (dynamic) add_dynamic_tests(entries);
   if (cases_begin != cases_end || dynamic) {
     std::size_t cases = 0;
     for (const CaseTestDescriptor* test = cases_begin; test != cases_end; ++test) cases += test->count;
     entries.reserve(entries.size() + cases);
     for (const CaseTestDescriptor* test = cases_begin; test != cases_end; ++test) add_cases(*test, entries);
-    // Sorted by index, as above, so that each entry is moved once.
-    std::vector<std::size_t> merged(entries.size());
-    std::iota(merged.begin(), merged.end(), std::size_t{0});
-    std::stable_sort(merged.begin(), merged.end(), [&](std::size_t a, std::size_t b) {
+    // Sorted by index, as above, so that each entry is moved once; 32-bit, so that the
+    // indices and the sort's buffer take half the fresh pages.
+    std::vector<std::uint32_t> merged(entries.size());
+    std::iota(merged.begin(), merged.end(), std::uint32_t{0});
+    std::stable_sort(merged.begin(), merged.end(), [&](std::uint32_t a, std::uint32_t b) {
       if (const int names = entries[a].name.compare(entries[b].name); names != 0) return names < 0;
       const int files = entries[a].file.compare(entries[b].file);
       return files != 0 ? files < 0 : entries[a].line < entries[b].line;
     });
     // In place, cycle by cycle: a second array of entries would cost a start more in fresh
     // pages than the moves do.
-    for (std::size_t start = 0; start < merged.size(); ++start) {
+    for (std::uint32_t start = 0; start < merged.size(); ++start) {
       if (merged[start] == start) continue;
       TestEntry held = std::move(entries[start]);
-      std::size_t at = start;
+      std::uint32_t at = start;
       while (merged[at] != start) {
-        const std::size_t from = merged[at];
+        const std::uint32_t from = merged[at];
         entries[at] = std::move(entries[from]);
         merged[at] = at;
         at = from;
@@ -288,7 +298,7 @@ TestRegistry registered_tests() {
 TestCatalog registered_catalog() {
   const std::span<const TestDescriptor> descriptors = descriptor_section();
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
-  const bool only_descriptors = cases_begin == __stop_runner_case_tests && dynamic_sources().empty();
+  const bool only_descriptors = cases_begin == __stop_runner_case_tests && !tests_made_at_start();
   // The other kinds are made at start and merged with these: all of it is read, as before.
   if (!only_descriptors || has_twin_names(descriptors)) return TestCatalog::of(registered_tests());
   return {descriptors.size(), [descriptors](const TestCatalog::Keep& keep) {
@@ -324,3 +334,5 @@ TestCatalog registered_catalog() {
 }
 
 void runner::detail::add_dynamic_test_source(DynamicTestSource source) { dynamic_sources().push_back(source); }
+
+void add_entry_source(EntrySource source) { entry_sources().push_back(source); }

@@ -1,5 +1,7 @@
 #include "exec/executor.h"
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,6 +45,10 @@ class Execution {
 
   IoResult<> run(ExecutionListener& listener) {
     const ReportHandoverScope handover;
+    // Past kMostHeld, only a finished test per worker comes: the two hold all, never grown.
+    std::vector<Event> batch;
+    batch.reserve(kMostHeld + running_.size());
+    events_.reserve(kMostHeld + running_.size());
     {
       // A worker that replaces itself (end_early) does so under the lock.
       const std::lock_guard lock(mutex_);
@@ -51,7 +57,6 @@ class Execution {
       }
     }
     IoResult<> outcome;
-    std::vector<Event> batch;
     std::vector<const PlannedTest*> notices;
     for (bool finished = false; !finished;) {
       finished = next_batch(batch, notices);
@@ -107,11 +112,13 @@ class Execution {
       if (index >= tests_.size()) break;
       const PlannedTest& test = tests_[index];
       const std::uint64_t start = monotonic_nanoseconds();
-      publish(Event{&test, std::nullopt}, [&] { running_[worker] = RunningTest{&test, start, false}; });
-      std::optional<TestResult> result =
-          run_test_in_place(test, options_.test, [this, worker, &test, start](std::string why, std::string output) {
+      publish(Event{&test, std::nullopt}, [&] { running_[worker] = RunningTest{&test, start, false}; }, true);
+      std::optional<TestResult> result = run_test_in_place(
+          test, options_.test,
+          [this, worker, &test, start](std::string why, std::string output) {
             end_early(worker, test, start, std::move(why), std::move(output));
-          });
+          },
+          process_);
       // Ended early: its result is out and another thread has taken this one's place.
       // Nothing of the run may be touched any more; it may be over.
       if (!result) return;
@@ -146,10 +153,18 @@ class Execution {
   }
 
   // Events wait for the main thread's next look rather than waking it: one wake-up for
-  // many quick tests instead of one for each.
+  // many quick tests instead of one for each. A main thread that falls behind (the
+  // workers may have every core) would hold every result of the run at once, each a
+  // fresh page's share: a test about to start waits instead, and wakes it.
   template <typename Update>
-  void publish(Event event, Update update) {
-    const std::lock_guard lock(mutex_);
+  void publish(Event event, Update update, bool may_wait = false) {
+    std::unique_lock lock(mutex_);
+    if (may_wait && events_.size() >= kMostHeld && !stop_.load()) {
+      wake_main_.notify_all();
+      ++waiting_for_room_;
+      room_.wait(lock, [&] { return events_.size() < kMostHeld || stop_.load(); });
+      --waiting_for_room_;
+    }
     update();
     events_.push_back(std::move(event));
   }
@@ -187,6 +202,7 @@ class Execution {
     }
     if (!events_.empty()) look_interval_ = kShortestLook;
     batch.swap(events_);
+    if (waiting_for_room_ != 0) room_.notify_all();
     return events_.empty() && batch.empty() && notices.empty() && finished_workers_ == running_.size();
   }
 
@@ -195,6 +211,7 @@ class Execution {
   void stop_and_join() {
     stop_.store(true);
     std::unique_lock lock(mutex_);
+    room_.notify_all();
     wake_main_.wait(lock, [&] { return finished_workers_ == running_.size(); });
     std::vector<std::thread> done;
     done.swap(workers_);
@@ -204,6 +221,8 @@ class Execution {
 
   std::span<const PlannedTest> tests_;
   const ExecutionOptions& options_;
+  // Where a test's exit ends only the test: not in a process one of its threads forked.
+  const pid_t process_ = ::getpid();
   const RunningMonitor monitor_;
   std::atomic<std::size_t> next_{0};
   std::atomic<bool> stop_{false};
@@ -214,6 +233,9 @@ class Execution {
   static constexpr std::uint64_t kShortestLook = 500'000;
   static constexpr std::uint64_t kLongestLook = 32'000'000;
   std::uint64_t look_interval_ = kShortestLook;
+  static constexpr std::size_t kMostHeld = 512;
+  std::condition_variable room_;  // for workers waiting while kMostHeld events are held
+  std::size_t waiting_for_room_ = 0;
   std::vector<Event> events_;
   std::vector<RunningTest> running_;
   std::size_t finished_workers_ = 0;

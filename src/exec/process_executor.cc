@@ -332,10 +332,11 @@ class ProcessExecution {
   // Reports the tests whose record and output have come from the worker in `slot`.
   void read_worker(std::size_t slot, bool at_end, bool records = true, bool output = true) {
     Worker& worker = workers_[slot];
-    for (WorkerReport& report : worker.channel->read(at_end, records, output)) {
-      if (!outcome_) return;
-      deliver(worker, std::move(report.record), std::move(report.output));
-    }
+    worker.channel->read(
+        [&](WorkerReport&& report) {
+          if (outcome_) deliver(worker, std::move(report.record), std::move(report.output));
+        },
+        at_end, records, output);
   }
 
   void deliver(Worker& worker, Record record, std::string output) {

@@ -94,7 +94,7 @@ std::string expected_death(const TestEntry& test) {
 }
 
 TestResult run_test_in_place(const PlannedTest& test, const TestRunOptions& options) {
-  return *run_test_in_place(test, options, nullptr);
+  return *run_test_in_place(test, options, nullptr, 0);
 }
 
 TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options) {
@@ -104,18 +104,18 @@ TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& option
 namespace {
 
 std::optional<TestResult> run_attempt(const PlannedTest& planned, const TestRunOptions& options,
-                                      const TestContext::EndEarly& end_early) {
+                                      const TestContext::EndEarly& end_early, pid_t run_process) {
   const TestEntry& test = *planned.entry;
   TestResult result;
   result.test = &test;
   if (planned.action == TestAction::Ignore) {
     result.outcome = TestOutcome::Ignored;
-    result.message = planned.ignore_reason;
+    result.message = planned.ignore_reason();
     return result;
   }
   const auto shared = std::make_shared<TestContext>(test, options.capture, options.report_line_start);
   TestContext& context = *shared;
-  if (end_early) context.set_end_early(end_early);
+  if (end_early) context.set_end_early(end_early, run_process);
   const std::uint64_t start = monotonic_nanoseconds();
   {
     const CurrentTest current(context);
@@ -174,13 +174,13 @@ std::optional<TestResult> run_attempt(const PlannedTest& planned, const TestRunO
 }  // namespace
 
 std::optional<TestResult> run_test_in_place(const PlannedTest& planned, const TestRunOptions& options,
-                                            TestContext::EndEarly end_early) {
+                                            TestContext::EndEarly end_early, pid_t run_process) {
   const TestEntry& test = *planned.entry;
   std::uint32_t attempts = options.attempts_made;
   std::string earlier = options.last_failure;  // why the last failed attempt failed
   for (;;) {
     if (options.attempt_counter != nullptr) options.attempt_counter->store(attempts + 1);
-    std::optional<TestResult> result = run_attempt(planned, options, end_early);
+    std::optional<TestResult> result = run_attempt(planned, options, end_early, run_process);
     ++attempts;
     if (!result) return result;
     if (!result->failed() || attempts > test.retries) {

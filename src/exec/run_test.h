@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <atomic>
 #include <optional>
 #include <string>
@@ -35,9 +37,9 @@ ThresholdPair thresholds_for(const TimeThresholds& thresholds, TestKind kind);
 [[nodiscard]] TestResult run_test_in_place(const PlannedTest& test, const TestRunOptions& options);
 // The same, where a thread of the test that cannot return (one that called exit) may
 // end it early through `end_early`: then the result is `end_early`'s to report, and this
-// gives none.
+// gives none. `run_process` is the process of the run, where `end_early` applies.
 [[nodiscard]] std::optional<TestResult> run_test_in_place(const PlannedTest& test, const TestRunOptions& options,
-                                                          TestContext::EndEarly end_early);
+                                                          TestContext::EndEarly end_early, pid_t run_process);
 // As its marks alone decide: ignored when marked, a benchmark measured, a death test
 // ignored (this process is not its own).
 [[nodiscard]] TestResult run_test_in_place(const TestEntry& test, const TestRunOptions& options);

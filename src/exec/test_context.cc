@@ -134,10 +134,10 @@ std::string TestContext::finish() {
   return output_.take();
 }
 
-void TestContext::set_end_early(EndEarly end) {
+void TestContext::set_end_early(EndEarly end, pid_t process) {
   const std::lock_guard lock(mutex_);
   end_early_ = std::move(end);
-  process_.store(::getpid());
+  process_.store(process);
 }
 
 bool TestContext::end_early(std::string_view function, int status) {

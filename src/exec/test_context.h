@@ -65,9 +65,10 @@ class TestContext : public std::enable_shared_from_this<TestContext> {
   std::string finish();
 
   // Ends the test for a thread of it that cannot return (one that called exit), given
-  // why it failed and what it wrote. Set by an in-process run, whose process must go on.
+  // why it failed and what it wrote. Set by an in-process run, whose process must go on:
+  // `process` is the run's, asked once per run rather than per test.
   using EndEarly = std::function<void(std::string why, std::string output)>;
-  void set_end_early(EndEarly end);
+  void set_end_early(EndEarly end, pid_t process);
   // For a thread of the test that called `function` with `status` and is to stop for good:
   // true when the test has been ended, or had ended already; false when nothing can end
   // it early here (a run in worker processes, a process the test forked), and the

@@ -37,9 +37,8 @@ bool read_pipe(int fd, int reads, Feed feed) {
 WorkerChannel::WorkerChannel(Marker marker, int records_fd, int output_fd)
     : records_fd_(records_fd), output_fd_(output_fd), records_(marker), output_(marker) {}
 
-std::vector<WorkerReport> WorkerChannel::read(bool at_end, bool records, bool output) {
+void WorkerChannel::read(const Deliver& deliver, bool at_end, bool records, bool output) {
   const int reads = at_end ? kReadsAtEnd : kReadsPerTurn;
-  std::vector<WorkerReport> reports;
   if (records && records_open_) {
     records_open_ = read_pipe(records_fd_, reads, [&](std::string_view bytes) {
       records_.feed(bytes);
@@ -48,30 +47,29 @@ std::vector<WorkerReport> WorkerChannel::read(bool at_end, bool records, bool ou
       }
     });
   }
+  // Outputs that waited for these records go first, in their order.
+  while (!unpaired_.empty() && pair(unpaired_.front(), deliver)) unpaired_.pop_front();
   // Output is sorted as it is read, so a flood is never held whole.
   if (output && output_open_) {
     output_open_ = read_pipe(output_fd_, reads, [&](std::string_view bytes) {
-      output_.feed(bytes);
-      pair(reports);
+      output_.feed(bytes, [&](OutputPiece&& piece) {
+        if (!unpaired_.empty() || !pair(piece, deliver)) unpaired_.push_back(std::move(piece));
+      });
     });
   }
-  pair(reports);
-  return reports;
 }
 
-void WorkerChannel::pair(std::vector<WorkerReport>& reports) {
-  while (output_.ready()) {
-    // A separator without its record waits for the record.
-    if (!output_.front().record && results_.empty()) break;
-    OutputPiece piece = *output_.next();
-    if (piece.record) {
-      reports.push_back({std::move(*piece.record), std::move(piece.output)});
-      continue;
-    }
-    if (piece.position != results_.front().position) continue;  // not a test of this worker's
-    reports.push_back({std::move(results_.front()), std::move(piece.output)});
-    results_.pop_front();
+bool WorkerChannel::pair(OutputPiece& piece, const Deliver& deliver) {
+  if (piece.record) {
+    deliver({std::move(*piece.record), std::move(piece.output)});
+    return true;
   }
+  // A separator without its record waits for the record.
+  if (results_.empty()) return false;
+  if (piece.position != results_.front().position) return true;  // not a test of this worker's
+  deliver({std::move(results_.front()), std::move(piece.output)});
+  results_.pop_front();
+  return true;
 }
 
 std::vector<WorkerReport> WorkerChannel::take_unpaired() {
@@ -83,6 +81,7 @@ std::vector<WorkerReport> WorkerChannel::take_unpaired() {
 
 std::string WorkerChannel::rest() {
   std::string text;
-  while (std::optional<OutputPiece> piece = output_.next()) text += piece->output;
+  for (const OutputPiece& piece : unpaired_) text += piece.output;
+  unpaired_.clear();
   return text + output_.rest();
 }

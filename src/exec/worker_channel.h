@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,17 +20,20 @@ class WorkerChannel {
   WorkerChannel(Marker marker, int records_fd, int output_fd);
 
   // Reads what the pipes hold, a bounded amount: more when the worker has ended, since
-  // a process a test left behind may still write to the output pipe. The tests whose
-  // record and output have both come. `records` and `output` say which pipes to read:
-  // those the poll found ready.
-  std::vector<WorkerReport> read(bool at_end, bool records = true, bool output = true);
+  // a process a test left behind may still write to the output pipe. Each test whose
+  // record and output have both come goes to `deliver` as soon as they have, in the
+  // order the worker ran them. `records` and `output` say which pipes to read: those
+  // the poll found ready.
+  using Deliver = std::function<void(WorkerReport&&)>;
+  void read(const Deliver& deliver, bool at_end, bool records = true, bool output = true);
   // Once the worker has ended: the records whose separator never came, the first with
   // the output left; then `rest` is the output of a test that did not finish.
   std::vector<WorkerReport> take_unpaired();
   std::string rest();
 
  private:
-  void pair(std::vector<WorkerReport>& reports);
+  // Delivers `piece` with its record; false when the record has not come yet.
+  bool pair(OutputPiece& piece, const Deliver& deliver);
 
   int records_fd_;
   int output_fd_;
@@ -38,4 +42,5 @@ class WorkerChannel {
   RecordReader records_;
   OutputSplitter output_;
   std::deque<Record> results_;  // waiting for the end of their test's output
+  std::deque<OutputPiece> unpaired_;  // ended outputs waiting for their records
 };

@@ -183,15 +183,15 @@ std::optional<Record> RecordReader::next() {
 
 OutputSplitter::OutputSplitter(Marker marker) { std::memcpy(marker_, marker.data(), sizeof marker_); }
 
-void OutputSplitter::feed(std::string_view bytes) {
-  if (held_.empty()) return scan(bytes);
+void OutputSplitter::feed(std::string_view bytes, const PieceSink& sink) {
+  if (held_.empty()) return scan(bytes, sink);
   std::string joined = std::move(held_);
   held_.clear();
   joined.append(bytes);
-  scan(joined);
+  scan(joined, sink);
 }
 
-void OutputSplitter::scan(std::string_view bytes) {
+void OutputSplitter::scan(std::string_view bytes, const PieceSink& sink) {
   const std::string_view marker(reinterpret_cast<const char*>(marker_), sizeof marker_);
   for (;;) {
     const std::size_t at = bytes.find(marker);
@@ -222,16 +222,9 @@ void OutputSplitter::scan(std::string_view bytes) {
       if (decode(separator.substr(0, size), record) && !record.start) piece.record = std::move(record);
     }
     piece.output = output_.take();
-    pieces_.push_back(std::move(piece));
     bytes.remove_prefix(at + kSeparatorSize + size);
+    sink(std::move(piece));
   }
-}
-
-std::optional<OutputPiece> OutputSplitter::next() {
-  if (pieces_.empty()) return std::nullopt;
-  OutputPiece piece = std::move(pieces_.front());
-  pieces_.pop_front();
-  return piece;
 }
 
 std::string OutputSplitter::rest() {

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -116,20 +116,18 @@ class OutputSplitter {
  public:
   explicit OutputSplitter(Marker marker);
 
-  // Takes bytes as they come, in pieces of any size.
-  void feed(std::string_view bytes);
-  // The next test's output, complete up to its separator, and whether there is one.
-  std::optional<OutputPiece> next();
-  bool ready() const { return !pieces_.empty(); }
-  const OutputPiece& front() const { return pieces_.front(); }
+  // Takes bytes as they come, in pieces of any size, and hands each test's output to
+  // `sink` the moment its separator is whole: a read of many quick tests holds none of
+  // them.
+  using PieceSink = std::function<void(OutputPiece&&)>;
+  void feed(std::string_view bytes, const PieceSink& sink);
   // What came after the last separator: the output of a test that did not finish.
   std::string rest();
 
  private:
-  void scan(std::string_view bytes);
+  void scan(std::string_view bytes, const PieceSink& sink);
 
   unsigned char marker_[kMarkerSize];
   std::string held_;  // a possible start of a separator, or one not all here yet
   CaptureBuffer output_;
-  std::deque<OutputPiece> pieces_;
 };

@@ -36,7 +36,7 @@ std::string shown(const RunPlan& plan) {
     if (i == plan.tests.size()) break;
     const PlannedTest& test = plan.tests[i];
     out += std::string(test.entry->name) + " " + action_name(test.action);
-    if (test.action == TestAction::Ignore) out += "(" + std::string(test.ignore_reason) + ")";
+    if (test.action == TestAction::Ignore) out += "(" + std::string(test.ignore_reason()) + ")";
     out += " ";
   }
   return out + "out " + std::to_string(plan.filtered_out);

@@ -155,3 +155,58 @@ TEST(ExecutorTest, AListenerErrorStopsTheRunAfterTheRunningTests) {
     EXPECT_EQ(g_running.load(), 0);
   }
 }
+
+namespace {
+
+std::atomic<int> g_ran{0};
+void counts() { ++g_ran; }
+
+// Takes its time over the first test's start, as a main thread short of a core does,
+// until the tests stop running or have all run.
+class SlowStart final : public ExecutionListener {
+ public:
+  explicit SlowStart(int tests) : tests_(tests) {}
+
+  IoResult<> test_started(const PlannedTest&) override {
+    if (ran_while_slow_ >= 0) return {};
+    for (int seen = -1; g_ran.load() < tests_ && g_ran.load() != seen;) {
+      seen = g_ran.load();
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ran_while_slow_ = g_ran.load();
+    return {};
+  }
+  IoResult<> test_timed_out(const PlannedTest&) override { return {}; }
+  IoResult<> test_finished(const PlannedTest&, TestResult result) override {
+    finished_ += result.failed() ? 0 : 1;
+    return {};
+  }
+
+  int ran_while_slow() const { return ran_while_slow_; }
+  int finished() const { return finished_; }
+
+ private:
+  const int tests_;
+  int ran_while_slow_ = -1;
+  int finished_ = 0;
+};
+
+}  // namespace
+
+// Results wait for a main thread that falls behind: past a bound, tests wait to start
+// rather than pile up results, and every one still comes in the end.
+TEST(ExecutorTest, AMainThreadBehindHoldsBackTheTestsNotTheirResults) {
+  constexpr int kTests = 5000;
+  std::vector<TestEntry> entries(kTests, TestEntry{.name = "t", .test_body = counts});
+  const Planned tests = planned(std::move(entries));
+  for (const std::size_t threads : {1u, 2u}) {
+    g_ran = 0;
+    ExecutionOptions options;
+    options.threads = threads;
+    SlowStart listener(kTests);
+    ASSERT_TRUE(execute_tests(tests, options, listener).has_value());
+    EXPECT_LT(listener.ran_while_slow(), kTests / 4) << threads;
+    EXPECT_EQ(listener.finished(), kTests) << threads;
+    EXPECT_EQ(g_ran.load(), kTests) << threads;
+  }
+}

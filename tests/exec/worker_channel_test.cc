@@ -33,6 +33,13 @@ struct Pipe {
   }
 };
 
+// What one read delivers, in order.
+std::vector<WorkerReport> read(WorkerChannel& channel, bool at_end, bool records = true, bool output = true) {
+  std::vector<WorkerReport> reports;
+  channel.read([&](WorkerReport&& report) { reports.push_back(std::move(report)); }, at_end, records, output);
+  return reports;
+}
+
 }  // namespace
 
 TEST(WorkerChannelTest, EachResultTakesTheOutputBeforeItsSeparator) {
@@ -42,24 +49,24 @@ TEST(WorkerChannelTest, EachResultTakesTheOutputBeforeItsSeparator) {
   // The first test's record, and output of the second already on its way.
   records.write(encode_start(kMarker, 0) + encode_record(kMarker, 0, with_message("first")));
   output.write("one\n" + encode_separator(kMarker, 0) + "two");
-  std::vector<WorkerReport> reports = channel.read(false);
+  std::vector<WorkerReport> reports = read(channel, false);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].record.position, 0u);
   EXPECT_EQ(reports[0].record.result.message, "first");
   EXPECT_EQ(reports[0].output, "one\n");
   // The second's output is complete before its record comes: it waits for it.
   output.write("\n" + encode_separator(kMarker, 1));
-  EXPECT_TRUE(channel.read(false).empty());
+  EXPECT_TRUE(read(channel, false).empty());
   records.write(encode_record(kMarker, 1, with_message("second")));
-  reports = channel.read(false);
+  reports = read(channel, false);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].output, "two\n");
   // A result carried by its separator needs no record, and keeps its place among the
   // others: the fourth waits for the third's record, which comes after it.
   output.write("three\n" + encode_separator(kMarker, 2) + "four\n" + *encode_result_separator(kMarker, 3, with_message("fourth")));
-  EXPECT_TRUE(channel.read(false).empty());
+  EXPECT_TRUE(read(channel, false).empty());
   records.write(encode_record(kMarker, 2, with_message("third")));
-  reports = channel.read(false);
+  reports = read(channel, false);
   ASSERT_EQ(reports.size(), 2u);
   EXPECT_EQ(reports[0].record.result.message, "third");
   EXPECT_EQ(reports[0].output, "three\n");
@@ -69,7 +76,7 @@ TEST(WorkerChannelTest, EachResultTakesTheOutputBeforeItsSeparator) {
   // The worker ended between the fifth's record and its separator: it takes what is left.
   records.write(encode_record(kMarker, 4, with_message("fifth")));
   output.write("five\n");
-  EXPECT_TRUE(channel.read(true).empty());
+  EXPECT_TRUE(read(channel, true).empty());
   reports = channel.take_unpaired();
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].record.position, 4u);
@@ -84,8 +91,8 @@ TEST(WorkerChannelTest, ReadsThePipesAskedForAndAllTheyHold) {
   records.write(encode_record(kMarker, 0, with_message("first")));
   output.write("one\n" + encode_separator(kMarker, 0));
   // Only the output pipe was ready: the record waits in its pipe for a read of it.
-  EXPECT_TRUE(channel.read(false, false, true).empty());
-  std::vector<WorkerReport> reports = channel.read(false, true, false);
+  EXPECT_TRUE(read(channel, false, false, true).empty());
+  std::vector<WorkerReport> reports = read(channel, false, true, false);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].output, "one\n");
   // More than one read's worth in the pipe comes in one turn, not a buffer at a time.
@@ -93,7 +100,7 @@ TEST(WorkerChannelTest, ReadsThePipesAskedForAndAllTheyHold) {
   const std::string flood(200'000, 'x');
   records.write(encode_record(kMarker, 1, with_message("second")));
   output.write(flood + encode_separator(kMarker, 1));
-  reports = channel.read(false);
+  reports = read(channel, false);
   ASSERT_EQ(reports.size(), 1u);
   EXPECT_EQ(reports[0].output, flood);
 }

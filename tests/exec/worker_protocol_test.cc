@@ -78,8 +78,8 @@ TEST(OutputSplitterTest, OutputGoesToTheTestItCameBeforeHoweverTheReadsCutIt) {
     OutputSplitter splitter(kMarker);
     std::vector<OutputPiece> pieces;
     for (std::size_t at = 0; at < stream.size(); at += size) {
-      splitter.feed(std::string_view(stream).substr(at, size));
-      while (std::optional<OutputPiece> piece = splitter.next()) pieces.push_back(std::move(*piece));
+      splitter.feed(std::string_view(stream).substr(at, size),
+                    [&](OutputPiece&& piece) { pieces.push_back(std::move(piece)); });
     }
     ASSERT_EQ(pieces.size(), 3u);
     EXPECT_EQ(pieces[0].position, 0u);
@@ -101,9 +101,11 @@ TEST(OutputSplitterTest, OutputGoesToTheTestItCameBeforeHoweverTheReadsCutIt) {
 TEST(OutputSplitterTest, AFloodIsHeldNoLargerThanTheReportShowsIt) {
   OutputSplitter splitter(kMarker);
   const std::string megabyte(1 << 20, 'x');
-  for (int i = 0; i < 64; ++i) splitter.feed(megabyte);
-  splitter.feed(encode_separator(kMarker, 3));
-  const std::optional<OutputPiece> piece = splitter.next();
+  std::optional<OutputPiece> piece;
+  const auto take = [&](OutputPiece&& taken) { piece = std::move(taken); };
+  for (int i = 0; i < 64; ++i) splitter.feed(megabyte, take);
+  EXPECT_FALSE(piece);
+  splitter.feed(encode_separator(kMarker, 3), take);
   ASSERT_TRUE(piece);
   EXPECT_LT(piece->output.size(), 2 * CaptureBuffer::kHalf + 100);
   EXPECT_NE(piece->output.find("bytes of output omitted"), std::string::npos);

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "compat/gtest/test_state.h"
+#include "entry/test_registry.h"
 #include "exec/test_context.h"
 
 using TestDescriptor = testing::internal::TestDescriptor;
@@ -114,11 +115,6 @@ std::deque<std::string>& kept_texts() {
   return texts;
 }
 
-std::vector<std::unique_ptr<char[]>>& name_blocks() {
-  static std::vector<std::unique_ptr<char[]>> blocks;
-  return blocks;
-}
-
 std::vector<::runner::detail::DynamicTest>& made_tests() {
   static std::vector<::runner::detail::DynamicTest> tests;
   return tests;
@@ -138,44 +134,40 @@ void run_registered() {
   run_test(test->make, test->hooks == nullptr ? plain : *test->hooks);
 }
 
-// TEST and TEST_F from the program's section, and the tests made at start.
-// Runs in every process of a run, the workers too: one allocation a name, none to grow
-// the list.
-void add_tests(std::vector<::runner::detail::DynamicTest>& tests) {
+// TEST and TEST_F from the program's section, as entries of the harness's own: their
+// names are viewed where the records hold them, and no record of a dynamic test is made.
+void add_tests(std::vector<TestEntry>& tests, std::size_t room) {
   const TestDescriptor* const begin = __start_runner_gtest_tests;
   const std::size_t count = begin == nullptr ? 0 : static_cast<std::size_t>(__stop_runner_gtest_tests - begin);
-  tests.reserve(tests.size() + count + made_tests().size());
-  // "Suite.Name" for each, NUL-terminated, in one block that lives as long as the program.
-  std::size_t bytes = 0;
+  tests.reserve(tests.size() + count + room);
   for (const TestDescriptor* test = begin; test != begin + count; ++test) {
-    const std::size_t suite_size = std::strlen(test->names);
-    bytes += suite_size + 1 + std::strlen(test->names + suite_size + 1) + 1;
-  }
-  char* text = name_blocks().emplace_back(std::make_unique<char[]>(bytes)).get();
-  for (const TestDescriptor* test = begin; test != begin + count; ++test) {
-    ::runner::detail::DynamicTest& made = tests.emplace_back();
-    const char* const suite = test->names;
-    const std::size_t suite_size = std::strlen(suite);
-    const char* const name = suite + suite_size + 1;
-    const std::size_t name_size = std::strlen(name);
-    std::memcpy(text, suite, suite_size);
-    text[suite_size] = '.';
-    std::memcpy(text + suite_size + 1, name, name_size + 1);
-    made.name = std::string_view(text, suite_size + 1 + name_size);
-    text += suite_size + 1 + name_size + 1;
+    TestEntry& made = tests.emplace_back();
+    const std::string_view full = test->names;
+    // A suite is an identifier: its name ends at the first dot.
+    const std::string_view suite = full.substr(0, full.find('.'));
+    const char* const name = full.data() + suite.size() + 1;
+    made.name = full;
     made.file = test->file;
-    made.line = static_cast<unsigned>(std::strtoul(name + name_size + 1, nullptr, 10));
-    made.body = &run_registered;
+    made.line = static_cast<std::uint32_t>(std::strtoul(full.data() + full.size() + 1, nullptr, 10));
+    made.test_body = &run_registered;
     made.parameter = test;
-    made.junit_class = std::string_view(suite, suite_size);
-    mark_disabled(made, suite, name);
+    made.junit_class = suite;
+    if (disabled(suite.data()) || disabled(name)) {
+      made.ignored = true;
+      made.ignore_reason = "disabled";
+    }
   }
+}
+
+// The tests made at start: parameterised and typed ones.
+void add_made_tests(std::vector<::runner::detail::DynamicTest>& tests) {
   for (auto& test : made_tests()) tests.push_back(test);
   made_tests().clear();
 }
 
 const bool added = [] {
-  ::runner::detail::add_dynamic_test_source(&add_tests);
+  add_entry_source(&add_tests);
+  ::runner::detail::add_dynamic_test_source(&add_made_tests);
   return true;
 }();
 

@@ -111,7 +111,8 @@ void run() {
 // process of a run relocates each record, and all of them run through one function: 32
 // bytes, and three pointers for a TEST as for a native test.
 struct alignas(32) TestDescriptor {
-  const char* names;  // "Suite\0Name\0Line"
+  // "Suite.Name\0Line": the test's name as the harness shows it, read where it lies.
+  const char* names;
   const char* file;
   Test* (*make)();
   const SuiteHooks* hooks;  // nullptr: those of ::testing::Test, which do nothing
@@ -149,7 +150,7 @@ constexpr const SuiteHooks* hooks_record() {
     void TestBody() override;                                                                             \
   };                                                                                                      \
   [[gnu::used, gnu::retain, gnu::section("runner_gtest_tests")]] static constexpr ::testing::internal::TestDescriptor \
-      gtest_runner_##suite##_##name##_{#suite "\0" #name "\0" GTEST_RUNNER_LINE_TEXT_(__LINE__), __FILE__,           \
+      gtest_runner_##suite##_##name##_{#suite "." #name "\0" GTEST_RUNNER_LINE_TEXT_(__LINE__), __FILE__,            \
                                        &::testing::internal::make_test<GTEST_TEST_CLASS_NAME_(suite, name)>, \
                                        ::testing::internal::hooks_record<parent>()};                       \
   void GTEST_TEST_CLASS_NAME_(suite, name)::TestBody()
