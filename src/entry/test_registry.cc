@@ -15,6 +15,7 @@
 
 #include "common/fatal.h"
 #include "common/type_name.h"
+#include "entry/descriptor_entry.h"
 #include "entry/name_order.h"
 
 using runner::detail::CaseTestDescriptor;
@@ -39,26 +40,6 @@ void apply_marks(const runner::detail::Marks& marks, TestEntry& entry) {
   entry.should_panic = marks.should_panic;
   entry.expected_panic = text(marks.expected_panic);
   entry.kind = marks.integration ? TestKind::Integration : TestKind::Unit;
-}
-
-// `file`: the file of the entry made before, whose length is kept for the next made in
-// the same file, as most are.
-TestEntry entry_for(const TestDescriptor& descriptor, std::string_view& file) {
-  if (file.data() != descriptor.file) file = text(descriptor.file);
-  TestEntry entry;
-  entry.name = std::string_view(descriptor.name, descriptor.name_size);
-  entry.file = file;
-  entry.line = descriptor.line;
-  apply_marks(descriptor.marks, entry);
-  entry.benchmark = descriptor.bench != nullptr;
-  entry.timeout_ms = descriptor.marks.timeout_ms;
-  entry.death = static_cast<TestEntry::Death>(descriptor.marks.death);
-  entry.death_value = static_cast<int>(descriptor.marks.death_value);
-  entry.retries = descriptor.marks.retries;
-  entry.tags = text(descriptor.marks.tags);
-  entry.test_body = descriptor.test;
-  entry.bench_body = descriptor.bench;
-  return entry;
 }
 
 std::string where(const TestEntry& entry) {
@@ -204,7 +185,10 @@ bool has_twin_names(std::span<const TestDescriptor> descriptors) {
   std::size_t slots = 16;
   while (slots < 2 * descriptors.size()) slots *= 2;
   std::vector<Slot> table(slots);
-  const auto name = [&](std::size_t i) { return std::string_view(descriptors[i].name, descriptors[i].name_size); };
+  const auto name = [&](std::size_t i) {
+    const runner::detail::TestRecord& record = *descriptors[i].record;
+    return std::string_view(record.name(), record.name_size);
+  };
   for (std::size_t i = 0; i < descriptors.size(); ++i) {
     const std::string_view text = name(i);
     for (std::size_t slot = name_hash(text) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
@@ -233,8 +217,7 @@ std::vector<TestEntry> read_registry() {
   sort_by_name(order, begin);
   std::vector<TestEntry> entries;
   entries.reserve(count);
-  std::string_view file;
-  for (const std::uint32_t i : order) entries.push_back(entry_for(begin[i], file));
+  for (const std::uint32_t i : order) entries.push_back(entry_of(begin[i]));
   // Each case of a parameterised or typed test is a test like any other from here on.
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;
@@ -299,9 +282,8 @@ TestCatalog registered_catalog() {
             entries.reserve(descriptors.size());
             std::vector<std::uint32_t> kept;
             kept.reserve(descriptors.size());
-            std::string_view file;
             for (std::uint32_t i = 0; i < descriptors.size(); ++i) {
-              entries.push_back(entry_for(descriptors[i], file));
+              entries.push_back(entry_of(descriptors[i]));
               if (keep(entries.back())) {
                 kept.push_back(i);
               } else {
