@@ -46,20 +46,27 @@ struct TestEntry {
 using TestRegistry = std::span<const TestEntry>;
 
 // The registered tests as a run or listing chooses among them: `select` gives the
-// entries its predicate keeps, in the registry's order, and a registry read from the
-// program's descriptors makes entries for those alone.
+// entries its predicates keep, in the registry's order, and a registry read from the
+// program's descriptors makes entries for those alone. The name's predicate is asked
+// first, before an entry is made; an empty one keeps every name.
 struct TestCatalog {
   using Keep = std::function<bool(const TestEntry&)>;
+  using KeepName = std::function<bool(std::string_view)>;
 
   std::size_t size = 0;
-  std::function<std::vector<const TestEntry*>(const Keep&)> select;
+  std::function<std::vector<const TestEntry*>(const KeepName&, const Keep&)> choose;
+
+  std::vector<const TestEntry*> select(const Keep& keep) const { return choose(KeepName(), keep); }
+  std::vector<const TestEntry*> select(const KeepName& keep_name, const Keep& keep) const {
+    return choose(keep_name, keep);
+  }
 
   // A registry already made, kept by the caller.
   static TestCatalog of(TestRegistry registry) {
-    return {registry.size(), [registry](const Keep& keep) {
+    return {registry.size(), [registry](const KeepName& keep_name, const Keep& keep) {
               std::vector<const TestEntry*> kept;
               for (const TestEntry& entry : registry) {
-                if (keep(entry)) kept.push_back(&entry);
+                if ((!keep_name || keep_name(entry.name)) && keep(entry)) kept.push_back(&entry);
               }
               return kept;
             }};

@@ -274,7 +274,7 @@ TestCatalog registered_catalog() {
   const bool only_descriptors = cases_begin == __stop_runner_case_tests && dynamic_sources().empty();
   // The other kinds are made at start and merged with these: all of it is read, as before.
   if (!only_descriptors || has_twin_names(descriptors)) return TestCatalog::of(registered_tests());
-  return {descriptors.size(), [descriptors](const TestCatalog::Keep& keep) {
+  return {descriptors.size(), [descriptors](const TestCatalog::KeepName& keep_name, const TestCatalog::Keep& keep) {
             // Each selection's entries stay as long as the program, like the registry's, in
             // the descriptors' order: the pointers returned give the name order.
             static std::deque<std::vector<TestEntry>> made;
@@ -283,6 +283,8 @@ TestCatalog registered_catalog() {
             std::vector<std::uint32_t> kept;
             kept.reserve(descriptors.size());
             for (std::uint32_t i = 0; i < descriptors.size(); ++i) {
+              const runner::detail::TestRecord& record = *descriptors[i].record;
+              if (keep_name && !keep_name(std::string_view(record.name(), record.name_size))) continue;
               entries.push_back(entry_of(descriptors[i]));
               if (keep(entries.back())) {
                 kept.push_back(i);
