@@ -3,35 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
-#include <deque>
 #include <numeric>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "entry/made_descriptors.h"
+
 using runner::detail::TestDescriptor;
-using runner::detail::TestRecord;
 
 namespace {
 
-struct Program {
-  // Each a record followed by its texts, as TEST lays them out; stable addresses.
-  std::deque<std::vector<TestRecord>> records;
-  std::vector<TestDescriptor> descriptors;
-
-  void add(const std::string& name, const std::string& file, std::uint32_t line) {
-    TestRecord head;
-    head.line = line;
-    head.name_size = static_cast<std::uint32_t>(name.size());
-    head.file_size = static_cast<std::uint32_t>(file.size());
-    const std::string texts = name + '\0' + file + std::string(4, '\0');
-    std::vector<TestRecord>& record = records.emplace_back(2 + texts.size() / sizeof(TestRecord), head);
-    std::memcpy(static_cast<void*>(&record[1]), texts.data(), texts.size());
-    descriptors.push_back(TestDescriptor{&record[0], static_cast<void (*)()>(nullptr)});
-  }
-};
+using Program = MadeDescriptors;
 
 std::string name_of(const TestDescriptor& d) { return std::string(d.record->name(), d.record->name_size); }
 std::string file_of(const TestDescriptor& d) { return std::string(d.record->file(), d.record->file_size); }
