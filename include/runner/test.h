@@ -106,6 +106,13 @@ int main(int argc, char** argv);
         return ::runner::detail::marks_before_end(first(runner_tag_), __VA_ARGS__);                   \
       })
 
+// The record and descriptor of a test named `name` (a TestName) with `marks`.
+#define RUNNER_DETAIL_REGISTER(id, name, marks, body, benchmark)                                        \
+  static constexpr auto RUNNER_DETAIL_CAT(id, _record) =                                               \
+      ::runner::detail::test_record<::runner::detail::record_text_size(name.size, __FILE__, marks)>(   \
+          name.text, name.size, __FILE__, __LINE__, marks, benchmark);                                 \
+  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){&RUNNER_DETAIL_CAT(id, _record).head, body}
+
 #define RUNNER_DETAIL_TEST(id, ...)                                                                    \
   RUNNER_DETAIL_NAME_CHECK(RUNNER_DETAIL_FIRST(__VA_ARGS__, _));                                       \
   static void id();                                                                                    \
@@ -114,22 +121,21 @@ int main(int argc, char** argv);
                                     ::runner::detail::TestName>([](auto runner_tag_) {                     \
         return RUNNER_DETAIL_CAT(RUNNER_DETAIL_FIRST(__VA_ARGS__, _), _runner_test_name)(runner_tag_);      \
       });                                                                                              \
-  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                       \
-      RUNNER_DETAIL_CAT(id, _name).text, RUNNER_DETAIL_CAT(id, _name).size, __LINE__, __FILE__, &id,  \
-      nullptr,                                                                                         \
-      RUNNER_DETAIL_TEST_MARKS(__VA_ARGS__, ::runner::detail::EndOfMarks{}, ::runner::detail::EndOfMarks{})}; \
+  static constexpr ::runner::detail::Marks RUNNER_DETAIL_CAT(id, _marks) =                             \
+      RUNNER_DETAIL_TEST_MARKS(__VA_ARGS__, ::runner::detail::EndOfMarks{}, ::runner::detail::EndOfMarks{}); \
+  RUNNER_DETAIL_REGISTER(id, RUNNER_DETAIL_CAT(id, _name), RUNNER_DETAIL_CAT(id, _marks), &id, false);   \
   static void id()
 
 // The bencher's name stands in the marks' list; a local of that name lets it be skipped.
 #define RUNNER_DETAIL_BENCH(id, name, ...)                                                           \
   static void id(::runner::Bencher&);                                                                \
-  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){                                     \
-      "" name, sizeof("" name) - 1, __LINE__, __FILE__, nullptr, &id,                                \
-      [] {                                                                                           \
-        using namespace ::runner::marks;                                                             \
-        [[maybe_unused]] constexpr const char* RUNNER_DETAIL_FIRST(__VA_ARGS__, _) = "";             \
-        return ::runner::detail::marks_after(__VA_ARGS__);                                           \
-      }()};                                                                                          \
+  static constexpr ::runner::detail::TestName RUNNER_DETAIL_CAT(id, _name){"" name, sizeof("" name) - 1}; \
+  static constexpr ::runner::detail::Marks RUNNER_DETAIL_CAT(id, _marks) = [] {                      \
+    using namespace ::runner::marks;                                                                 \
+    [[maybe_unused]] constexpr const char* RUNNER_DETAIL_FIRST(__VA_ARGS__, _) = "";                 \
+    return ::runner::detail::marks_after(__VA_ARGS__);                                               \
+  }();                                                                                               \
+  RUNNER_DETAIL_REGISTER(id, RUNNER_DETAIL_CAT(id, _name), RUNNER_DETAIL_CAT(id, _marks), &id, true); \
   static void id([[maybe_unused]] ::runner::Bencher& RUNNER_DETAIL_FIRST(__VA_ARGS__, _))
 
 // TEST("name", marks...) { body }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -46,20 +48,32 @@ struct TestEntry {
 using TestRegistry = std::span<const TestEntry>;
 
 // The registered tests as a run or listing chooses among them: `select` gives the
-// entries its predicate keeps, in the registry's order, and a registry read from the
+// entries its predicates keep, in the registry's order, and a registry read from the
 // program's descriptors makes entries for those alone.
 struct TestCatalog {
   using Keep = std::function<bool(const TestEntry&)>;
+  // What a selection asks of a test's name before an entry is made for it: when `exact`
+  // is not empty, that it is one of those (looked up, not compared with every name); then
+  // `keep`, when there is one.
+  struct Names {
+    std::span<const std::string> exact;
+    std::function<bool(std::string_view)> keep;
+  };
 
   std::size_t size = 0;
-  std::function<std::vector<const TestEntry*>(const Keep&)> select;
+  std::function<std::vector<const TestEntry*>(const Names&, const Keep&)> choose;
+
+  std::vector<const TestEntry*> select(const Keep& keep) const { return choose(Names(), keep); }
+  std::vector<const TestEntry*> select(const Names& names, const Keep& keep) const { return choose(names, keep); }
 
   // A registry already made, kept by the caller.
   static TestCatalog of(TestRegistry registry) {
-    return {registry.size(), [registry](const Keep& keep) {
+    return {registry.size(), [registry](const Names& names, const Keep& keep) {
               std::vector<const TestEntry*> kept;
               for (const TestEntry& entry : registry) {
-                if (keep(entry)) kept.push_back(&entry);
+                const bool named = names.exact.empty() || std::find(names.exact.begin(), names.exact.end(),
+                                                                    entry.name) != names.exact.end();
+                if (named && (!names.keep || names.keep(entry.name)) && keep(entry)) kept.push_back(&entry);
               }
               return kept;
             }};

@@ -64,16 +64,16 @@ class NameOrder {
  private:
   static constexpr std::ptrdiff_t kFew = 16;
 
-  std::string_view name(std::uint32_t i) const {
-    return std::string_view(descriptors_[i].name, descriptors_[i].name_size);
-  }
+  const runner::detail::TestRecord& record(std::uint32_t i) const { return *descriptors_[i].record; }
+  std::string_view name(std::uint32_t i) const { return std::string_view(record(i).name(), record(i).name_size); }
   // The byte of the name at `depth`, or -1 past its end.
   int byte_at(std::uint32_t i, std::size_t depth) const {
-    return depth < descriptors_[i].name_size ? static_cast<unsigned char>(descriptors_[i].name[depth]) : -1;
+    return depth < record(i).name_size ? static_cast<unsigned char>(record(i).name()[depth]) : -1;
   }
   bool defined_before(std::uint32_t a, std::uint32_t b) const {
-    const int files = std::string_view(descriptors_[a].file).compare(descriptors_[b].file);
-    return files != 0 ? files < 0 : descriptors_[a].line < descriptors_[b].line;
+    const int files = std::string_view(record(a).file(), record(a).file_size)
+                          .compare(std::string_view(record(b).file(), record(b).file_size));
+    return files != 0 ? files < 0 : record(a).line < record(b).line;
   }
 
   const TestDescriptor* descriptors_;

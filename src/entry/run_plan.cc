@@ -24,10 +24,18 @@ void add_planned(const TestEntry& entry, const ActionRules& rules, std::vector<P
 
 std::vector<const TestEntry*> selected_entries(const RunSettings& settings, const TestCatalog& registry,
                                                const RunEnvironment& environment) {
-  std::vector<const TestEntry*> selected = registry.select([&](const TestEntry& entry) {
-    return selected_by_settings(settings, entry) && (!environment.tags || tags_match(*environment.tags, entry.tags)) &&
-           (!environment.bridge_filter || bridge_filter_keeps(*environment.bridge_filter, entry));
-  });
+  TestCatalog::Names names;
+  if (settings.exact_match) names.exact = settings.name_filters;
+  // Without filters every name is kept: no predicate to ask 10,000 times.
+  if (!settings.name_filters.empty() || !settings.skip_filters.empty()) {
+    names.keep = [&](std::string_view name) { return selected_by_name(settings, name); };
+  }
+  std::vector<const TestEntry*> selected = registry.select(
+      names, [&](const TestEntry& entry) {
+        return selected_by_settings(settings, entry) &&
+               (!environment.tags || tags_match(*environment.tags, entry.tags)) &&
+               (!environment.bridge_filter || bridge_filter_keeps(*environment.bridge_filter, entry));
+      });
   // Tests of other shards count as filtered out.
   if (environment.shard) keep_shard(selected, *environment.shard);
   return selected;

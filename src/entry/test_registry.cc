@@ -6,15 +6,18 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <deque>
+#include <memory>
 #include <numeric>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "common/fatal.h"
 #include "common/type_name.h"
+#include "entry/descriptor_entry.h"
+#include "entry/name_index.h"
 #include "entry/name_order.h"
 
 using runner::detail::CaseTestDescriptor;
@@ -39,26 +42,6 @@ void apply_marks(const runner::detail::Marks& marks, TestEntry& entry) {
   entry.should_panic = marks.should_panic;
   entry.expected_panic = text(marks.expected_panic);
   entry.kind = marks.integration ? TestKind::Integration : TestKind::Unit;
-}
-
-// `file`: the file of the entry made before, whose length is kept for the next made in
-// the same file, as most are.
-TestEntry entry_for(const TestDescriptor& descriptor, std::string_view& file) {
-  if (file.data() != descriptor.file) file = text(descriptor.file);
-  TestEntry entry;
-  entry.name = std::string_view(descriptor.name, descriptor.name_size);
-  entry.file = file;
-  entry.line = descriptor.line;
-  apply_marks(descriptor.marks, entry);
-  entry.benchmark = descriptor.bench != nullptr;
-  entry.timeout_ms = descriptor.marks.timeout_ms;
-  entry.death = static_cast<TestEntry::Death>(descriptor.marks.death);
-  entry.death_value = static_cast<int>(descriptor.marks.death_value);
-  entry.retries = descriptor.marks.retries;
-  entry.tags = text(descriptor.marks.tags);
-  entry.test_body = descriptor.test;
-  entry.bench_body = descriptor.bench;
-  return entry;
 }
 
 std::string where(const TestEntry& entry) {
@@ -178,60 +161,6 @@ std::span<const TestDescriptor> descriptor_section() {
   return {begin, static_cast<std::size_t>(__stop_runner_tests - begin)};
 }
 
-// Eight bytes at a time: a listing pays for this besides its sort.
-std::uint64_t name_hash(std::string_view text) {
-  const std::size_t size = text.size();
-  std::uint64_t hash = size * 0x9e3779b97f4a7c15u;
-  const auto mix = [&](std::uint64_t word) {
-    hash = (hash ^ word) * 0xff51afd7ed558ccdu;
-    hash ^= hash >> 32;
-  };
-  for (; text.size() > sizeof(std::uint64_t); text.remove_prefix(sizeof(std::uint64_t))) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data(), sizeof word);
-    mix(word);
-  }
-  std::uint64_t tail = 0;
-  if (size >= sizeof tail) {
-    // The last eight bytes, some of them mixed in already.
-    std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
-  } else {
-    for (std::size_t i = 0; i < text.size(); ++i) tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  }
-  mix(tail);
-  // A product's low bits see only the factors' low bits: the table's slot takes them
-  // after the high ones are folded in.
-  hash = (hash ^ (hash >> 29)) * 0xc4ceb9fe1a85ec53u;
-  return hash ^ (hash >> 32);
-}
-
-// Whether two descriptors share a name; a table of hashes finds out without sorting.
-// `Slot` holds a descriptor's index + 1, 0 in an empty slot: the smaller, the fewer
-// fresh pages the table costs a start.
-template <typename Slot>
-bool has_twin_names(std::span<const TestDescriptor> descriptors) {
-  std::size_t slots = 16;
-  while (slots < 2 * descriptors.size()) slots *= 2;
-  std::vector<Slot> table(slots);
-  const auto name = [&](std::size_t i) { return std::string_view(descriptors[i].name, descriptors[i].name_size); };
-  for (std::size_t i = 0; i < descriptors.size(); ++i) {
-    const std::string_view text = name(i);
-    for (std::size_t slot = name_hash(text) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
-      if (table[slot] == 0) {
-        table[slot] = static_cast<Slot>(i + 1);
-        break;
-      }
-      if (name(table[slot] - 1u) == text) return true;
-    }
-  }
-  return false;
-}
-
-bool has_twin_names(std::span<const TestDescriptor> descriptors) {
-  return descriptors.size() < 0xffff ? has_twin_names<std::uint16_t>(descriptors)
-                                     : has_twin_names<std::uint32_t>(descriptors);
-}
-
 std::vector<TestEntry> read_registry() {
   const std::span<const TestDescriptor> descriptors = descriptor_section();
   const TestDescriptor* begin = descriptors.data();
@@ -242,8 +171,7 @@ std::vector<TestEntry> read_registry() {
   sort_by_name(order, begin);
   std::vector<TestEntry> entries;
   entries.reserve(count);
-  std::string_view file;
-  for (const std::uint32_t i : order) entries.push_back(entry_for(begin[i], file));
+  for (const std::uint32_t i : order) entries.push_back(entry_of(begin[i]));
   // Each case of a parameterised or typed test is a test like any other from here on.
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const CaseTestDescriptor* const cases_end = __stop_runner_case_tests;
@@ -300,18 +228,37 @@ TestCatalog registered_catalog() {
   const CaseTestDescriptor* const cases_begin = __start_runner_case_tests;
   const bool only_descriptors = cases_begin == __stop_runner_case_tests && !tests_made_at_start();
   // The other kinds are made at start and merged with these: all of it is read, as before.
-  if (!only_descriptors || has_twin_names(descriptors)) return TestCatalog::of(registered_tests());
-  return {descriptors.size(), [descriptors](const TestCatalog::Keep& keep) {
+  if (!only_descriptors) return TestCatalog::of(registered_tests());
+  // Twins stop the program here, whatever the command line asks.
+  auto index = std::make_shared<NameIndex>(descriptors);
+  if (index->has_twins()) return TestCatalog::of(registered_tests());
+  return {descriptors.size(), [descriptors, index](const TestCatalog::Names& names, const TestCatalog::Keep& keep) {
             // Each selection's entries stay as long as the program, like the registry's, in
             // the descriptors' order: the pointers returned give the name order.
             static std::deque<std::vector<TestEntry>> made;
             std::vector<TestEntry>& entries = made.emplace_back();
-            entries.reserve(descriptors.size());
             std::vector<std::uint32_t> kept;
-            kept.reserve(descriptors.size());
-            std::string_view file;
-            for (std::uint32_t i = 0; i < descriptors.size(); ++i) {
-              entries.push_back(entry_for(descriptors[i], file));
+            // Every descriptor, or those of the names asked for exactly, in ascending order.
+            std::vector<std::uint32_t> named;
+            if (names.exact.empty()) {
+              // Names are not looked up: the table's pages go to what this selection makes.
+              index->release();
+            } else {
+              if (index->released()) *index = NameIndex(descriptors);
+              for (const std::string& name : names.exact) {
+                if (const std::optional<std::uint32_t> i = index->find(name)) named.push_back(*i);
+              }
+              std::sort(named.begin(), named.end());
+              named.erase(std::unique(named.begin(), named.end()), named.end());
+            }
+            const std::size_t candidates = names.exact.empty() ? descriptors.size() : named.size();
+            entries.reserve(candidates);
+            kept.reserve(candidates);
+            for (std::size_t n = 0; n < candidates; ++n) {
+              const std::uint32_t i = names.exact.empty() ? static_cast<std::uint32_t>(n) : named[n];
+              const runner::detail::TestRecord& record = *descriptors[i].record;
+              if (names.keep && !names.keep(std::string_view(record.name(), record.name_size))) continue;
+              entries.push_back(entry_of(descriptors[i]));
               if (keep(entries.back())) {
                 kept.push_back(i);
               } else {

@@ -3,32 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <deque>
 #include <numeric>
 #include <random>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "entry/made_descriptors.h"
+
 using runner::detail::TestDescriptor;
 
 namespace {
 
-struct Program {
-  std::deque<std::string> names;  // stable addresses for the descriptors
-  std::vector<TestDescriptor> descriptors;
+using Program = MadeDescriptors;
 
-  void add(std::string name, const char* file, std::uint32_t line) {
-    const std::string& kept = names.emplace_back(std::move(name));
-    descriptors.push_back(TestDescriptor{.name = kept.c_str(),
-                                         .name_size = static_cast<std::uint32_t>(kept.size()),
-                                         .line = line,
-                                         .file = file,
-                                         .test = nullptr,
-                                         .bench = nullptr,
-                                         .marks = {}});
-  }
-};
+std::string name_of(const TestDescriptor& d) { return std::string(d.record->name(), d.record->name_size); }
+std::string file_of(const TestDescriptor& d) { return std::string(d.record->file(), d.record->file_size); }
 
 // Name, file and line of each descriptor in the order the sort gave.
 std::vector<std::tuple<std::string, std::string, std::uint32_t>> sorted(const Program& program) {
@@ -38,7 +28,7 @@ std::vector<std::tuple<std::string, std::string, std::uint32_t>> sorted(const Pr
   std::vector<std::tuple<std::string, std::string, std::uint32_t>> result;
   for (const std::uint32_t i : order) {
     const TestDescriptor& d = program.descriptors[i];
-    result.emplace_back(std::string(d.name, d.name_size), d.file, d.line);
+    result.emplace_back(name_of(d), file_of(d), d.record->line);
   }
   return result;
 }
@@ -46,7 +36,7 @@ std::vector<std::tuple<std::string, std::string, std::uint32_t>> sorted(const Pr
 // What the order must be: the names' bytes as unsigned, then the file, then the line.
 std::vector<std::tuple<std::string, std::string, std::uint32_t>> expected(const Program& program) {
   std::vector<std::tuple<std::string, std::string, std::uint32_t>> result;
-  for (const TestDescriptor& d : program.descriptors) result.emplace_back(std::string(d.name, d.name_size), d.file, d.line);
+  for (const TestDescriptor& d : program.descriptors) result.emplace_back(name_of(d), file_of(d), d.record->line);
   std::sort(result.begin(), result.end());
   return result;
 }

@@ -98,6 +98,13 @@ TEST(RunPlanTest, EachTestGetsItsActionAndTheBenchmarksComeLast) {
        "a::ignored run b::ignored_bench run | out 4"},
       {"name filter", with([](RunSettings& s) { s.name_filters = {"a::"}; }), {}, true,
        "a::plain run a::ignored ignore(slow) | out 4"},
+      {"exact names, one twice and one only a prefix",
+       with([](RunSettings& s) { s.name_filters = {"c::dies", "a::plain", "a::plain", "a::"}, s.exact_match = true; }),
+       {}, true, "a::plain run c::dies run | out 4"},
+      {"exact names and skips", with([](RunSettings& s) {
+         s.name_filters = {"c::dies", "a::plain"}, s.skip_filters = {"a::plain"}, s.exact_match = true;
+       }),
+       {}, true, "c::dies run | out 5"},
       {"tags", {}, RunEnvironment{.tags = parse_tag_expression("db")}, true, "d::tagged run | out 5"},
       {"bridge filter", {}, RunEnvironment{.bridge_filter = "b::"}, true,
        "b::bench run b::ignored_bench ignore(flaky) | out 4"},

@@ -256,6 +256,11 @@ TEST(RegistryOrderTest, TestsRunInTheByteOrderOfTheirNames) {
     reported += (*it)[1].str() + ": test\n";
   }
   EXPECT_EQ(reported, listed) << run.out;
+  // Names asked for exactly are looked up: in name order, once each, a missing one left out.
+  const ProgramRun exact =
+      run_fixture("order_tests", {"--list", "--format", "terse", "--exact", "b", "abcdefgh", "Z", "abcdefg", "nope", "b"});
+  EXPECT_TRUE(exact.exited_with(0)) << exact.err;
+  EXPECT_EQ(exact.out, "Z: test\nabcdefg: test\nabcdefgh: test\nb: test\n");
 }
 
 TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {

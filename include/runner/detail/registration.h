@@ -75,19 +75,103 @@ struct Marks {
   }
 };
 
-// One registered test, as it lies in the program's "runner_tests" section. Compilers
-// align large objects to 32 bytes; a size that is a multiple of that keeps the
-// descriptors of all files one array without gaps.
-struct alignas(32) TestDescriptor {
-  const char* name;  // followed by a NUL byte
-  std::uint32_t name_size;
-  std::uint32_t line;
-  const char* file;
+// What a test is besides its code, read-only and without pointers: the loader writes no
+// page of it when the program starts. Its texts follow it in the same object (see
+// SizedTestRecord), each followed by a NUL byte: the name, the file, and the marks'
+// ignore reason, expected panic and tags.
+struct TestRecord {
+  enum Flag : std::uint8_t { kIgnored = 1, kShouldPanic = 2, kIntegration = 4, kBenchmark = 8 };
+
+  std::uint32_t line = 0;
+  std::uint32_t name_size = 0;
+  std::uint32_t file_size = 0;
+  std::uint32_t ignore_reason_size = 0;
+  std::uint32_t expected_panic_size = 0;
+  std::uint32_t tags_size = 0;
+  std::uint32_t timeout_ms = 0;  // 0: none
+  std::uint32_t death_value = 0;  // the exit status or the signal
+  std::uint32_t retries = 0;
+  std::uint8_t flags = 0;
+  std::uint8_t death = 0;  // as in Marks
+
+  const char* name() const { return reinterpret_cast<const char*>(this + 1); }
+  const char* file() const { return name() + name_size + 1; }
+  const char* ignore_reason() const { return file() + file_size + 1; }
+  const char* expected_panic() const { return ignore_reason() + ignore_reason_size + 1; }
+  const char* tags() const { return expected_panic() + expected_panic_size + 1; }
+};
+
+template <std::size_t TextSize>
+struct SizedTestRecord {
+  TestRecord head;
+  char text[TextSize];
+};
+
+constexpr std::uint32_t text_size(const char* text) {
+  std::uint32_t size = 0;
+  if (text != nullptr) {
+    while (text[size] != '\0') ++size;
+  }
+  return size;
+}
+
+// The bytes of a record's texts, their NUL bytes included.
+constexpr std::size_t record_text_size(std::uint32_t name_size, const char* file, const Marks& marks) {
+  return name_size + text_size(file) + text_size(marks.ignore_reason) + text_size(marks.expected_panic) +
+         text_size(marks.tags) + 5;
+}
+
+template <std::size_t TextSize>
+constexpr SizedTestRecord<TextSize> test_record(const char* name, std::uint32_t name_size, const char* file,
+                                                std::uint32_t line, const Marks& marks, bool benchmark) {
+  static_assert(offsetof(SizedTestRecord<TextSize>, text) == sizeof(TestRecord), "the texts follow the record");
+  SizedTestRecord<TextSize> record{};
+  TestRecord& head = record.head;
+  head.line = line;
+  head.name_size = name_size;
+  head.file_size = text_size(file);
+  head.ignore_reason_size = text_size(marks.ignore_reason);
+  head.expected_panic_size = text_size(marks.expected_panic);
+  head.tags_size = text_size(marks.tags);
+  head.timeout_ms = marks.timeout_ms;
+  head.death_value = marks.death_value;
+  head.retries = marks.retries;
+  head.flags = static_cast<std::uint8_t>((marks.ignored ? TestRecord::kIgnored : 0) |
+                                         (marks.should_panic ? TestRecord::kShouldPanic : 0) |
+                                         (marks.integration ? TestRecord::kIntegration : 0) |
+                                         (benchmark ? TestRecord::kBenchmark : 0));
+  head.death = marks.death;
+  std::size_t at = 0;
+  const auto put = [&](const char* text, std::uint32_t size) {
+    for (std::uint32_t i = 0; i < size; ++i) record.text[at++] = text[i];
+    record.text[at++] = '\0';
+  };
+  put(name, name_size);
+  put(file, head.file_size);
+  put(marks.ignore_reason, head.ignore_reason_size);
+  put(marks.expected_panic, head.expected_panic_size);
+  put(marks.tags, head.tags_size);
+  return record;
+}
+
+// A test's code: a plain body, or a benchmark's, as its record says.
+union TestBody {
   void (*test)();
   void (*bench)(Bencher&);
-  Marks marks;
+
+  constexpr TestBody(void (*body)()) : test(body) {}
+  constexpr TestBody(void (*body)(Bencher&)) : bench(body) {}
 };
-static_assert(sizeof(TestDescriptor) % 32 == 0);
+
+// One registered test, as it lies in the program's "runner_tests" section: its only two
+// pointers, which the loader relocates at every start, so the fewer bytes a descriptor
+// takes the fewer pages it writes. Compilers align objects of 16 bytes or more to 16, and
+// a descriptor of exactly 16 keeps those of all files one array without gaps.
+struct alignas(16) TestDescriptor {
+  const TestRecord* record;
+  TestBody body;
+};
+static_assert(sizeof(TestDescriptor) == 16);
 
 // The marks after a test's name (or a benchmark's bencher, or a case table), which is
 // skipped.
