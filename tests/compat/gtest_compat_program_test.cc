@@ -50,6 +50,10 @@ Verdicts run_for_verdicts(const std::string& program, const std::vector<std::str
   options.argv = {program};
   options.argv.insert(options.argv.end(), args.begin(), args.end());
   options.argv.push_back("--gtest_output=xml:" + xml_path);
+  // Sample 10 leaks on purpose. In a sanitized build the leak check at the exit of
+  // GoogleTest's own program would decide its status, which the layer's workers, ending
+  // with _exit, never reach: the status compared is the suite's, not the sanitizer's.
+  options.env = {"ASAN_OPTIONS=detect_leaks=0"};
   const ProgramRun run = run_program(options);
   EXPECT_TRUE(run.exited_with(0) || run.exited_with(1) || run.exited_with(101)) << program << ": " << run.status << "\n" << run.err;
   return {verdicts(read_file(xml_path)), run.exited_with(0)};
