@@ -111,7 +111,8 @@ int main(int argc, char** argv);
   static constexpr auto RUNNER_DETAIL_CAT(id, _record) =                                               \
       ::runner::detail::test_record<::runner::detail::record_text_size(name.size, __FILE__, marks)>(   \
           name.text, name.size, __FILE__, __LINE__, marks, benchmark);                                 \
-  RUNNER_DETAIL_DESCRIPTOR(RUNNER_DETAIL_CAT(id, _descriptor)){&RUNNER_DETAIL_CAT(id, _record).head, body}
+  RUNNER_DETAIL_DESCRIPTOR(id, &RUNNER_DETAIL_CAT(id, _record).head, body,                             \
+                           ::runner::detail::Constant<::runner::detail::name_hash(name.text, name.size)>::value)
 
 #define RUNNER_DETAIL_TEST(id, ...)                                                                    \
   RUNNER_DETAIL_NAME_CHECK(RUNNER_DETAIL_FIRST(__VA_ARGS__, _));                                       \

@@ -6,7 +6,7 @@ using runner::detail::TestDescriptor;
 
 TestEntry entry_of(const TestDescriptor& descriptor) {
   using runner::detail::TestRecord;
-  const TestRecord& record = *descriptor.record;
+  const TestRecord& record = descriptor.record();
   const bool benchmark = (record.flags & TestRecord::kBenchmark) != 0;
   TestEntry entry;
   entry.name = std::string_view(record.name(), record.name_size);
@@ -23,7 +23,7 @@ TestEntry entry_of(const TestDescriptor& descriptor) {
   entry.death_value = static_cast<int>(record.death_value);
   entry.retries = record.retries;
   entry.tags = std::string_view(record.tags(), record.tags_size);
-  entry.test_body = benchmark ? nullptr : descriptor.body.test;
-  entry.bench_body = benchmark ? descriptor.body.bench : nullptr;
+  entry.test_body = benchmark ? nullptr : descriptor.test_body();
+  entry.bench_body = benchmark ? descriptor.bench_body() : nullptr;
   return entry;
 }

@@ -1,36 +1,17 @@
 #include "entry/name_index.h"
 
-#include <cstring>
-
 using runner::detail::TestDescriptor;
 
 namespace {
 
-// Eight bytes at a time: a listing pays for this besides its sort.
-std::uint64_t name_hash(std::string_view text) {
-  const std::size_t size = text.size();
-  std::uint64_t hash = size * 0x9e3779b97f4a7c15u;
-  const auto mix = [&](std::uint64_t word) {
-    hash = (hash ^ word) * 0xff51afd7ed558ccdu;
-    hash ^= hash >> 32;
-  };
-  for (; text.size() > sizeof(std::uint64_t); text.remove_prefix(sizeof(std::uint64_t))) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data(), sizeof word);
-    mix(word);
-  }
-  std::uint64_t tail = 0;
-  if (size >= sizeof tail) {
-    // The last eight bytes, some of them mixed in already.
-    std::memcpy(&tail, text.data() + text.size() - sizeof tail, sizeof tail);
-  } else {
-    for (std::size_t i = 0; i < text.size(); ++i) tail |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * i);
-  }
-  mix(tail);
-  // A product's low bits see only the factors' low bits: the table's slot takes them
-  // after the high ones are folded in.
-  hash = (hash ^ (hash >> 29)) * 0xc4ceb9fe1a85ec53u;
-  return hash ^ (hash >> 32);
+// The descriptors' hashes are FNV-1a, whose low bits mix poorly: a table's slot takes them
+// after every bit is folded in.
+std::size_t slot_of(std::uint32_t hash) {
+  hash ^= hash >> 16;
+  hash *= 0x85ebca6bu;
+  hash ^= hash >> 13;
+  hash *= 0xc2b2ae35u;
+  return hash ^ (hash >> 16);
 }
 
 }  // namespace
@@ -49,7 +30,7 @@ void NameIndex::release() {
 }
 
 std::string_view NameIndex::name_of(std::size_t i) const {
-  const runner::detail::TestRecord& record = *descriptors_[i].record;
+  const runner::detail::TestRecord& record = descriptors_[i].record();
   return std::string_view(record.name(), record.name_size);
 }
 
@@ -59,13 +40,15 @@ bool NameIndex::fill(std::vector<Slot>& table) const {
   while (slots < 2 * descriptors_.size()) slots *= 2;
   table.assign(slots, 0);
   for (std::size_t i = 0; i < descriptors_.size(); ++i) {
-    const std::string_view text = name_of(i);
-    for (std::size_t slot = name_hash(text) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
+    const std::uint32_t hash = descriptors_[i].name_hash;
+    for (std::size_t slot = slot_of(hash) & (slots - 1);; slot = (slot + 1) & (slots - 1)) {
       if (table[slot] == 0) {
         table[slot] = static_cast<Slot>(i + 1);
         break;
       }
-      if (name_of(table[slot] - 1u) == text) return true;
+      // Records are read only for names of one hash.
+      const std::size_t other = table[slot] - 1u;
+      if (descriptors_[other].name_hash == hash && name_of(other) == name_of(i)) return true;
     }
   }
   return false;
@@ -74,8 +57,10 @@ bool NameIndex::fill(std::vector<Slot>& table) const {
 template <typename Slot>
 std::optional<std::uint32_t> NameIndex::find_in(const std::vector<Slot>& table, std::string_view name) const {
   const std::size_t slots = table.size();
-  for (std::size_t slot = name_hash(name) & (slots - 1); table[slot] != 0; slot = (slot + 1) & (slots - 1)) {
-    if (name_of(table[slot] - 1u) == name) return static_cast<std::uint32_t>(table[slot] - 1u);
+  const std::uint32_t hash = runner::detail::name_hash(name.data(), static_cast<std::uint32_t>(name.size()));
+  for (std::size_t slot = slot_of(hash) & (slots - 1); table[slot] != 0; slot = (slot + 1) & (slots - 1)) {
+    const std::size_t i = table[slot] - 1u;
+    if (descriptors_[i].name_hash == hash && name_of(i) == name) return static_cast<std::uint32_t>(i);
   }
   return std::nullopt;
 }

@@ -8,8 +8,9 @@
 #include <string_view>
 #include <vector>
 
-// The descriptors' names in a table of their hashes: finds two tests of one name without
-// sorting, and a test by its name without comparing every other name with it.
+// The descriptors in a table of their names' hashes: finds two tests of one name without
+// sorting, and a test by its name without comparing every other name with it. A record is
+// read only where two hashes are equal.
 class NameIndex {
  public:
   explicit NameIndex(std::span<const runner::detail::TestDescriptor> descriptors);

@@ -64,7 +64,7 @@ class NameOrder {
  private:
   static constexpr std::ptrdiff_t kFew = 16;
 
-  const runner::detail::TestRecord& record(std::uint32_t i) const { return *descriptors_[i].record; }
+  const runner::detail::TestRecord& record(std::uint32_t i) const { return descriptors_[i].record(); }
   std::string_view name(std::uint32_t i) const { return std::string_view(record(i).name(), record(i).name_size); }
   // The byte of the name at `depth`, or -1 past its end.
   int byte_at(std::uint32_t i, std::size_t depth) const {

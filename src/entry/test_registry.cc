@@ -256,7 +256,7 @@ TestCatalog registered_catalog() {
             kept.reserve(candidates);
             for (std::size_t n = 0; n < candidates; ++n) {
               const std::uint32_t i = names.exact.empty() ? static_cast<std::uint32_t>(n) : named[n];
-              const runner::detail::TestRecord& record = *descriptors[i].record;
+              const runner::detail::TestRecord& record = descriptors[i].record();
               if (names.keep && !names.keep(std::string_view(record.name(), record.name_size))) continue;
               entries.push_back(entry_of(descriptors[i]));
               if (keep(entries.back())) {

@@ -6,6 +6,7 @@
 #define RUNNER_NO_SHORT_MACROS
 #include <runner/test.h>
 
+#include <cstdint>
 #include <string>
 
 using runner::detail::Marks;
@@ -35,13 +36,15 @@ constexpr auto kBench = test_record<record_text_size(8, "d.cc", kIgnored)>("benc
 
 TEST(DescriptorEntryTest, CarriesEveryPartOfTheRecord) {
   struct Case {
-    TestDescriptor descriptor;
+    const runner::detail::TestRecord* record;
+    std::uintptr_t body;
     TestEntry expected;
   };
+  const auto address = [](auto* body) { return reinterpret_cast<std::uintptr_t>(body); };
   const Case cases[] = {
-      {{&kPlain.head, &plain_body},
+      {&kPlain.head, address(&plain_body),
        {.name = "suite::one", .file = "dir/a.cc", .line = 7, .test_body = &plain_body}},
-      {{&kMarked.head, &plain_body},
+      {&kMarked.head, address(&plain_body),
        {.name = "suite::two",
         .file = "dir/b.cc",
         .line = 4294967295u,
@@ -56,18 +59,21 @@ TEST(DescriptorEntryTest, CarriesEveryPartOfTheRecord) {
         .retries = 2,
         .tags = "net slow",
         .test_body = &plain_body}},
-      {{&kExitsWith.head, &plain_body},
+      {&kExitsWith.head, address(&plain_body),
        {.name = std::string_view("a\0b", 3),
         .file = "c.cc",
         .line = 1,
         .ignored = true,
         .death = TestEntry::Death::Exit,
         .test_body = &plain_body}},
-      {{&kBench.head, &bench_body},
+      {&kBench.head, address(&bench_body),
        {.name = "bench::x", .file = "d.cc", .line = 12, .ignored = true, .benchmark = true, .bench_body = &bench_body}},
   };
   for (const Case& c : cases) {
-    const TestEntry entry = entry_of(c.descriptor);
+    // Within 2 GB of the records and bodies, as in one program.
+    static TestDescriptor descriptor;
+    descriptor.point_at(*c.record, c.body, 0);
+    const TestEntry entry = entry_of(descriptor);
     const TestEntry& expected = c.expected;
     SCOPED_TRACE(std::string(expected.name));
     EXPECT_EQ(entry.name, expected.name);
@@ -88,6 +94,21 @@ TEST(DescriptorEntryTest, CarriesEveryPartOfTheRecord) {
     EXPECT_EQ(entry.bench_body, expected.bench_body);
     // Texts are NUL-terminated where they lie: a thread is named after the test's name.
     EXPECT_EQ(entry.name.data()[entry.name.size()], '\0');
+  }
+}
+
+TEST(DescriptorEntryTest, FindsARecordOnEitherSideOfItsDescriptor) {
+  static struct Layout {
+    runner::detail::TestRecord before;
+    TestDescriptor descriptor;
+    runner::detail::TestRecord after;
+  } layout;
+  const runner::detail::TestRecord* const records[] = {&layout.before, &layout.after, &kPlain.head};
+  for (const runner::detail::TestRecord* record : records) {
+    layout.descriptor.point_at(*record, reinterpret_cast<std::uintptr_t>(&bench_body), 7);
+    EXPECT_EQ(&layout.descriptor.record(), record);
+    EXPECT_EQ(layout.descriptor.bench_body(), &bench_body);
+    EXPECT_EQ(layout.descriptor.name_hash, 7u);
   }
 }
 

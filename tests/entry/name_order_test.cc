@@ -17,18 +17,18 @@ namespace {
 
 using Program = MadeDescriptors;
 
-std::string name_of(const TestDescriptor& d) { return std::string(d.record->name(), d.record->name_size); }
-std::string file_of(const TestDescriptor& d) { return std::string(d.record->file(), d.record->file_size); }
+std::string name_of(const TestDescriptor& d) { return std::string(d.record().name(), d.record().name_size); }
+std::string file_of(const TestDescriptor& d) { return std::string(d.record().file(), d.record().file_size); }
 
 // Name, file and line of each descriptor in the order the sort gave.
 std::vector<std::tuple<std::string, std::string, std::uint32_t>> sorted(const Program& program) {
-  std::vector<std::uint32_t> order(program.descriptors.size());
+  std::vector<std::uint32_t> order(program.descriptors().size());
   std::iota(order.begin(), order.end(), 0u);
-  sort_by_name(order, program.descriptors.data());
+  sort_by_name(order, program.descriptors().data());
   std::vector<std::tuple<std::string, std::string, std::uint32_t>> result;
   for (const std::uint32_t i : order) {
-    const TestDescriptor& d = program.descriptors[i];
-    result.emplace_back(name_of(d), file_of(d), d.record->line);
+    const TestDescriptor& d = program.descriptors()[i];
+    result.emplace_back(name_of(d), file_of(d), d.record().line);
   }
   return result;
 }
@@ -36,7 +36,7 @@ std::vector<std::tuple<std::string, std::string, std::uint32_t>> sorted(const Pr
 // What the order must be: the names' bytes as unsigned, then the file, then the line.
 std::vector<std::tuple<std::string, std::string, std::uint32_t>> expected(const Program& program) {
   std::vector<std::tuple<std::string, std::string, std::uint32_t>> result;
-  for (const TestDescriptor& d : program.descriptors) result.emplace_back(name_of(d), file_of(d), d.record->line);
+  for (const TestDescriptor& d : program.descriptors()) result.emplace_back(name_of(d), file_of(d), d.record().line);
   std::sort(result.begin(), result.end());
   return result;
 }

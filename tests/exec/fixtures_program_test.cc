@@ -244,23 +244,27 @@ TEST(RegistryOrderTest, TestsRunInTheByteOrderOfTheirNames) {
   const std::string listed =
       "Z: test\na: test\nab: test\nabcdefg: test\nabcdefgh: test\nabcdefgh::a: test\nabcdefgh::z: test\n"
       "abcdefgi: test\nb: test\n\xc3\xa9t\xc3\xa9: test\n";
-  const ProgramRun list = run_fixture("order_tests", {"--list", "--format", "terse"});
-  EXPECT_TRUE(list.exited_with(0)) << list.err;
-  EXPECT_EQ(list.out, listed);
-  // A run on one thread reports them in the same order.
-  const ProgramRun run = run_fixture("order_tests", {"--test-threads", "1"});
-  EXPECT_TRUE(run.exited_with(0)) << run.err;
-  std::string reported;
-  const std::regex line("test (.*?) +\\.\\.\\. ok\n");
-  for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it) {
-    reported += (*it)[1].str() + ": test\n";
+  // Descriptors written by the assembler, and set at start.
+  for (const char* program : {"order_tests", "order_tests_at_start"}) {
+    SCOPED_TRACE(program);
+    const ProgramRun list = run_fixture(program, {"--list", "--format", "terse"});
+    EXPECT_TRUE(list.exited_with(0)) << list.err;
+    EXPECT_EQ(list.out, listed);
+    // A run on one thread reports them in the same order.
+    const ProgramRun run = run_fixture(program, {"--test-threads", "1"});
+    EXPECT_TRUE(run.exited_with(0)) << run.err;
+    std::string reported;
+    const std::regex line("test (.*?) +\\.\\.\\. ok\n");
+    for (auto it = std::sregex_iterator(run.out.begin(), run.out.end(), line); it != std::sregex_iterator(); ++it) {
+      reported += (*it)[1].str() + ": test\n";
+    }
+    EXPECT_EQ(reported, listed) << run.out;
+    // Names asked for exactly are looked up: in name order, once each, a missing one left out.
+    const ProgramRun exact =
+        run_fixture(program, {"--list", "--format", "terse", "--exact", "b", "abcdefgh", "Z", "abcdefg", "nope", "b"});
+    EXPECT_TRUE(exact.exited_with(0)) << exact.err;
+    EXPECT_EQ(exact.out, "Z: test\nabcdefg: test\nabcdefgh: test\nb: test\n");
   }
-  EXPECT_EQ(reported, listed) << run.out;
-  // Names asked for exactly are looked up: in name order, once each, a missing one left out.
-  const ProgramRun exact =
-      run_fixture("order_tests", {"--list", "--format", "terse", "--exact", "b", "abcdefgh", "Z", "abcdefg", "nope", "b"});
-  EXPECT_TRUE(exact.exited_with(0)) << exact.err;
-  EXPECT_EQ(exact.out, "Z: test\nabcdefg: test\nabcdefgh: test\nb: test\n");
 }
 
 TEST(FloodTest, MemoryStaysBoundedByWhatTheReportShows) {

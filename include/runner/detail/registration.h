@@ -1,8 +1,9 @@
 #pragma once
 
-// How TEST and BENCH register a test: each places a descriptor, built entirely at
-// compile time, in one section of the program; the harness reads them all at start.
-// No code runs per test before main, so a program with many tests starts quickly.
+// How TEST and BENCH register a test: each places a descriptor in one section of the
+// program, and the harness reads them all at start. On x86-64 they are built entirely at
+// compile time and hold no pointer: no code runs per test before main and the loader
+// writes none of them, so a program with many tests starts quickly.
 
 #include <cstddef>
 #include <cstdint>
@@ -154,24 +155,55 @@ constexpr SizedTestRecord<TextSize> test_record(const char* name, std::uint32_t 
   return record;
 }
 
-// A test's code: a plain body, or a benchmark's, as its record says.
-union TestBody {
-  void (*test)();
-  void (*bench)(Bencher&);
+// A name's 32-bit FNV-1a hash. Worked out when a test is compiled, it lets a start find
+// twins and the names asked for exactly without reading the tests' records.
+constexpr std::uint32_t name_hash(const char* text, std::uint32_t size) {
+  std::uint32_t hash = 2166136261u;
+  for (std::uint32_t i = 0; i < size; ++i) {
+    hash ^= static_cast<unsigned char>(text[i]);
+    hash *= 16777619u;
+  }
+  return hash;
+}
 
-  constexpr TestBody(void (*body)()) : test(body) {}
-  constexpr TestBody(void (*body)(Bencher&)) : bench(body) {}
+// A value the compiler must work out, as an assembler operand needs it.
+template <std::uint32_t V>
+struct Constant {
+  static constexpr std::uint32_t value = V;
 };
 
-// One registered test, as it lies in the program's "runner_tests" section: its only two
-// pointers, which the loader relocates at every start, so the fewer bytes a descriptor
-// takes the fewer pages it writes. Compilers align objects of 16 bytes or more to 16, and
-// a descriptor of exactly 16 keeps those of all files one array without gaps.
-struct alignas(16) TestDescriptor {
-  const TestRecord* record;
-  TestBody body;
+// One registered test, as it lies in the program's "runner_tests" section: where its record
+// and its code are, each as a distance from the field that holds it, and its name's hash.
+// The assembler works the distances out (see RUNNER_DETAIL_DESCRIPTOR), so the loader
+// writes no page of the section at start and a worker shares all of them with the run.
+// Twelve bytes aligned to four: those of all files make one array without gaps.
+struct TestDescriptor {
+  std::int32_t record_at = 0;
+  std::int32_t body_at = 0;
+  std::uint32_t name_hash = 0;
+
+  const TestRecord& record() const { return *reinterpret_cast<const TestRecord*>(address_from(record_at)); }
+  // A plain body's, or a benchmark's (void (*)(Bencher&)) when its record says so.
+  void (*test_body() const)() { return reinterpret_cast<void (*)()>(address_from(body_at)); }
+  void (*bench_body() const)(Bencher&) { return reinterpret_cast<void (*)(Bencher&)>(address_from(body_at)); }
+
+  // Sets the distances from where this descriptor lies, for one set when the program
+  // starts: it must not move after, and lie within 2 GB of both, as in one program.
+  void point_at(const TestRecord& record, std::uintptr_t body, std::uint32_t hash) {
+    record_at = distance(reinterpret_cast<std::uintptr_t>(&record), record_at);
+    body_at = distance(body, body_at);
+    name_hash = hash;
+  }
+
+ private:
+  std::uintptr_t address_from(const std::int32_t& field) const {
+    return reinterpret_cast<std::uintptr_t>(&field) + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(field));
+  }
+  static std::int32_t distance(std::uintptr_t to, const std::int32_t& field) {
+    return static_cast<std::int32_t>(static_cast<std::intptr_t>(to - reinterpret_cast<std::uintptr_t>(&field)));
+  }
 };
-static_assert(sizeof(TestDescriptor) == 16);
+static_assert(sizeof(TestDescriptor) == 12 && alignof(TestDescriptor) == 4);
 
 // The marks after a test's name (or a benchmark's bencher, or a case table), which is
 // skipped.
@@ -234,10 +266,29 @@ struct TestName {
 }  // namespace detail
 }  // namespace runner
 
-// Kept by the linker even when nothing refers to it; GCC and clang leave variables in
-// named sections out of AddressSanitizer's padding, so the section stays an array.
-#define RUNNER_DETAIL_DESCRIPTOR(variable) \
-  [[gnu::used, gnu::retain, gnu::section("runner_tests")]] static constexpr ::runner::detail::TestDescriptor variable
+// The descriptor of the test whose body is `body` and whose record is `record`, named
+// after `id`. On x86-64 the assembler writes it, from a function never called that has a
+// section of its own and no coverage counters. Elsewhere, or with
+// RUNNER_DETAIL_DESCRIPTORS_AT_START defined, each is set when the program starts, in a
+// writable section and aligned to exactly four: compilers align a 12-byte object to eight
+// and would leave gaps. Either way the linker keeps it though nothing refers to it.
+#if defined(__x86_64__) && !defined(RUNNER_DETAIL_DESCRIPTORS_AT_START)
+#define RUNNER_DETAIL_DESCRIPTOR(id, record, body, hash)                                                    \
+  [[gnu::used, gnu::cold, gnu::no_profile_instrument_function,                                            \
+    gnu::section("runner_descriptor_code")]] static void RUNNER_DETAIL_CAT(id, _descriptor)() {           \
+    __asm__(".pushsection runner_tests,\"aR\"\n\t.balign 4\n\t.long %c0 - .\n\t.long %c1 - .\n\t.long %c2\n\t" \
+            ".popsection"                                                                                   \
+            :                                                                                               \
+            : "i"(record), "i"(body), "i"(hash));                                                           \
+  }                                                                                                         \
+  static_assert(true)
+#else
+#define RUNNER_DETAIL_DESCRIPTOR(id, record, body, hash)                                                    \
+  [[gnu::used, gnu::retain, gnu::section("runner_tests")]] alignas(4) static ::runner::detail::TestDescriptor \
+      RUNNER_DETAIL_CAT(id, _descriptor);                                                                   \
+  [[maybe_unused]] static const bool RUNNER_DETAIL_CAT(id, _placed) =                                       \
+      (RUNNER_DETAIL_CAT(id, _descriptor).point_at(*(record), reinterpret_cast<std::uintptr_t>(body), hash), true)
+#endif
 
 // Found wherever TEST is used, without a using-directive in the expansion.
 constexpr ::runner::detail::TestName operator""_runner_test_name(const char* text, std::size_t size) {
