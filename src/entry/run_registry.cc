@@ -13,6 +13,7 @@
 #include "exec/executor.h"
 #include "exec/process_executor.h"
 #include "exec/shared_fixtures.h"
+#include "exec/flush_streams.h"
 #include "exec/stray_output.h"
 #include "settings/thread_count.h"
 
@@ -66,6 +67,9 @@ IoResult<bool> run_registry(const RunSettings& settings, const RunEnvironment& v
   IoResult<std::unique_ptr<RunReport>> report = open_run_report(settings, plan, values, environment);
   if (!report) return io_failure(report.error());
   const std::uint64_t start = monotonic_nanoseconds();
+  // What the program wrote before the run, unsynchronised C++ streams included, comes
+  // before the report.
+  flush_standard_streams();
   if (auto begun = (*report)->begin(); !begun) return io_failure(begun.error());
   if (auto ran = execute_plan(plan, execution_options(settings, plan), **report); !ran) return io_failure(ran.error());
   IoResult<bool> ended = (*report)->end(elapsed_since(start), settings.fail_fast);

@@ -3,22 +3,27 @@
 #include <fcntl.h>
 #include <pthread.h>
 #include <sys/ioctl.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <thread>
 
 #include "common/elapsed.h"
 #include "common/standard_output.h"
+#include "exec/flush_streams.h"
 
 namespace {
 
 int g_diverted = -1;  // the read end of what descriptor 1 now is
+pid_t g_owner = 0;  // the process that diverted it
+pthread_t g_passer;
 std::atomic<bool> g_passing{false};  // bytes read and not yet written
 
 void pass_on(int from) {
@@ -42,12 +47,31 @@ void* pass_on_thread(void* from) {
   return nullptr;
 }
 
+// What the program writes after its run, and what its streams hold at exit, would
+// otherwise be cut short with the thread passing it on. Descriptor 1 becomes standard
+// error itself, which leaves the pipe without this process's writing end: the thread
+// ends once it has passed on the last byte, unless a process a test started still holds
+// one, which is given a moment, as at the end of a run.
+void pass_on_at_exit() {
+  if (::getpid() != g_owner) return;  // a child a test forked, without the thread
+  flush_standard_streams();
+  if (::dup2(STDERR_FILENO, STDOUT_FILENO) == -1) return;
+  timespec deadline{};
+  ::clock_gettime(CLOCK_REALTIME, &deadline);
+  deadline.tv_nsec += 200'000'000;
+  if (deadline.tv_nsec >= 1'000'000'000) {
+    deadline.tv_sec += 1;
+    deadline.tv_nsec -= 1'000'000'000;
+  }
+  ::pthread_timedjoin_np(g_passer, nullptr, &deadline);
+}
+
 }  // namespace
 
 bool divert_stray_output() {
   if (g_diverted != -1) return true;
   if (auto flushed = stdout_flush(); !flushed) return false;
-  std::fflush(stdout);
+  flush_standard_streams();
   const int report = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
   if (report == -1) return false;
   int ends[2];
@@ -63,16 +87,16 @@ bool divert_stray_output() {
     return false;
   }
   ::close(ends[1]);
-  pthread_t passer;
-  if (::pthread_create(&passer, nullptr, &pass_on_thread, reinterpret_cast<void*>(std::intptr_t{ends[0]})) != 0) {
+  if (::pthread_create(&g_passer, nullptr, &pass_on_thread, reinterpret_cast<void*>(std::intptr_t{ends[0]})) != 0) {
     ::dup2(report, STDOUT_FILENO);
     ::close(report);
     ::close(ends[0]);
     return false;
   }
-  ::pthread_detach(passer);
   set_stdout_descriptor(report);
   g_diverted = ends[0];
+  g_owner = ::getpid();
+  std::atexit(&pass_on_at_exit);
   return true;
 }
 

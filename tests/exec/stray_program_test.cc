@@ -136,3 +136,21 @@ TEST(StrayTestsTest, ChildrenOfATestEndByTheirOwnSignalsAndWriteNoReport) {
     }
   }
 }
+
+TEST(StrayTestsTest, WhatMainWritesAroundAnInProcessRunGoesWhereItWasGoingAndWhole) {
+  // Before the run, still in an unsynchronised std::cout, to standard output; after it,
+  // to standard error, like all that reaches descriptor 1 past the report, and never cut
+  // short by the end of the process, whose streams flush it last.
+  for (int round = 0; round < 8; ++round) {
+    RunOptions options;
+    options.program = kFixtures + "/own_main_tests";
+    options.argv = {"own_main_tests", "-Z", "unstable-options", "--force-run-in-process"};
+    options.env = {"UNSTABLE_BOOTSTRAP=1"};
+    options.timeout_seconds = 20;
+    const ProgramRun run = run_program(options);
+    ASSERT_TRUE(run.exited_with(101)) << run.err;
+    EXPECT_EQ(run.err, "cout after the run\nprintf after the run\n") << round;
+    EXPECT_TRUE(run.out.starts_with("from main\n\nrunning 1 test\n")) << run.out;
+    EXPECT_EQ(run.out.find("after the run"), std::string::npos) << run.out;
+  }
+}

@@ -76,6 +76,8 @@ TEST(ReusedWorkerTest, WhatMainLeftInTheStreamsIsWrittenOnceAndIsNoTestsOutput) 
   EXPECT_TRUE(run.out.starts_with("from main\n\nrunning 1 test\n")) << run.out;
   EXPECT_EQ(run.out.find("from main", 1), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("---- own_main::first output ----\nfirst test\n"), std::string::npos) << run.out;
+  // What main writes after the run follows the report.
+  EXPECT_TRUE(run.out.ends_with("\ncout after the run\nprintf after the run\n")) << run.out;
 }
 
 TEST(WholeResultsTest, OutputKeepsTheOrderItWasWrittenIn) {
