@@ -15,6 +15,7 @@
 namespace {
 
 ResultObserver result_observer = nullptr;
+std::size_t ended_reports = 0;
 
 bool stdout_is_terminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
@@ -73,10 +74,14 @@ IoResult<bool> RunReport::end(Elapsed exec_time, bool fail_fast) {
   if (!fail_fast && summary_.passed + summary_.failed + summary_.ignored + summary_.measured != summary_.total) {
     fatal("assertion failed: passed + failed + ignored + measured == total");
   }
-  return writer_->end_run(summary_);
+  IoResult<bool> ended = writer_->end_run(summary_);
+  if (ended) ++ended_reports;
+  return ended;
 }
 
 void observe_results(ResultObserver observer) { result_observer = observer; }
+
+std::size_t reports_ended() { return ended_reports; }
 
 IoResult<std::unique_ptr<RunReport>> open_run_report(const RunSettings& settings, const RunPlan& plan,
                                                      const RunEnvironment& values,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -44,6 +45,11 @@ class RunReport final : public ExecutionListener {
 // a compatibility layer keeps a run's results for the program that started the run.
 using ResultObserver = void (*)(const PlannedTest& test, const TestResult& result);
 void observe_results(ResultObserver observer);
+
+// How many runs of this process have written their report to its end: a run that did
+// not was stopped by its command line, an I/O error or an interrupt, and its status
+// says no more about its tests.
+std::size_t reports_ended();
 
 // Opens, in this order, the writer on standard output (coloured for the terminal that
 // `environment` names), the XML output file, the shard status file, the premature-exit

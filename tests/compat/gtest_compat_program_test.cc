@@ -134,3 +134,24 @@ TEST(GoogleTestFlagsProgramTest, FilterRepeatAndListing) {
   EXPECT_TRUE(bad.exited_with(1));
   EXPECT_EQ(bad.err, "error: unknown GoogleTest flag `--gtest_no_such_flag`\n");
 }
+
+TEST(GoogleTestFlagsProgramTest, RepeatGoesOnAfterFailedTestsAndStopsWhereARoundCannotRun) {
+  RunOptions options;
+  options.program = std::string(COMPAT_PROGRAMS_DIR) + "/gtest_faults_layer";
+  options.argv = {"gtest_faults_layer", "--gtest_filter=Checks.NearFails:Helpers.*", "--gtest_repeat=3"};
+  options.timeout_seconds = 20;
+  ProgramRun run = run_program(options);
+  EXPECT_TRUE(run.exited_with(101)) << run.err;
+  std::size_t rounds = 0;
+  for (std::size_t at = run.out.find("test result: FAILED. 0 passed; 3 failed"); at != std::string::npos;
+       at = run.out.find("test result: FAILED", at + 1)) {
+    ++rounds;
+  }
+  EXPECT_EQ(rounds, 3u) << run.out;
+  // An option the harness rejects would fail every round, for ever with a negative count.
+  options.argv = {"gtest_faults_layer", "--gtest_repeat=-1", "--test-threads", "none"};
+  run = run_program(options);
+  EXPECT_TRUE(run.exited_with(101)) << run.status << " " << run.signal;
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}

@@ -15,6 +15,7 @@
 #include "common/standard_output.h"
 #include "compat/gtest/flags.h"
 #include "compat/gtest/test_state.h"
+#include "entry/open_report.h"
 #include "entry/test_registry.h"
 #include "exec/stray_output.h"
 #include "settings/option_table.h"
@@ -162,11 +163,16 @@ int RunAllTests() {
   for (int round = 0; flags.repeat < 0 || round < flags.repeat; ++round) {
     if (observer != nullptr) observer->iteration_start(round);
     const std::uint64_t start = monotonic_nanoseconds();
-    status = run_once(arguments);
+    const std::size_t reports = reports_ended();
+    const int round_status = run_once(arguments);
     if (observer != nullptr) {
-      observer->iteration_end(round, status, static_cast<TimeInMillis>(elapsed_since(start).as_nanoseconds() / 1'000'000));
+      observer->iteration_end(round, round_status,
+                              static_cast<TimeInMillis>(elapsed_since(start).as_nanoseconds() / 1'000'000));
     }
-    if (status != exit_code(ExitStatus::Success)) break;
+    if (round_status != exit_code(ExitStatus::Success)) status = round_status;
+    // As GoogleTest does, rounds go on after failed tests, which is what repeating is
+    // for; a round that never reported its tests would only fail again.
+    if (round_status != exit_code(ExitStatus::Success) && reports_ended() == reports) break;
   }
   if (observer != nullptr) {
     observer->program_end();
