@@ -59,14 +59,16 @@ Verdicts run_for_verdicts(const std::string& program, const std::vector<std::str
   return {verdicts(read_file(xml_path)), run.exited_with(0)};
 }
 
-// A suite and the arguments its own main reads.
+// A suite and the arguments its own main reads; the layer's program is NAME_layer unless
+// named.
 struct Suite {
   const char* name;
   std::vector<std::string> args;
+  const char* layer = nullptr;
 };
 
 void PrintTo(const Suite& suite, std::ostream* out) {
-  *out << suite.name;
+  *out << (suite.layer != nullptr ? suite.layer : suite.name);
   for (const std::string& arg : suite.args) *out << " " << arg;
 }
 
@@ -76,7 +78,8 @@ TEST_P(GoogleTestSuiteTest, SameVerdictForEveryTest) {
   TempDir dir;
   const Suite& suite = GetParam();
   const Verdicts real = run_for_verdicts(std::string(suite.name) + "_real", suite.args, dir.path() + "/real.xml");
-  const Verdicts layer = run_for_verdicts(std::string(suite.name) + "_layer", suite.args, dir.path() + "/layer.xml");
+  const std::string layer_program = suite.layer != nullptr ? suite.layer : std::string(suite.name) + "_layer";
+  const Verdicts layer = run_for_verdicts(layer_program, suite.args, dir.path() + "/layer.xml");
   ASSERT_FALSE(real.tests.empty());
   EXPECT_EQ(layer.tests, real.tests);
   // Sample 9's main reads the results after the run, and passes when only the test meant
@@ -92,7 +95,8 @@ INSTANTIATE_TEST_SUITE_P(Samples, GoogleTestSuiteTest,
                                            Suite{"gtest_sample9", {}}, Suite{"gtest_sample9", {"--terse_output"}},
                                            Suite{"gtest_sample10", {}},
                                            Suite{"gtest_sample10", {"--check_for_leaks"}},
-                                           Suite{"gtest_faults", {}}));
+                                           Suite{"gtest_faults", {}},
+                                           Suite{"gtest_faults", {}, "gtest_faults_layer_at_start"}));
 
 }  // namespace
 

@@ -166,6 +166,17 @@ constexpr std::uint32_t name_hash(const char* text, std::uint32_t size) {
   return hash;
 }
 
+// Where the distance held in `field` leads: a descriptor's distances are from the fields
+// that hold them, so that none is relocated at start.
+inline std::uintptr_t address_from(const std::int32_t& field) {
+  return reinterpret_cast<std::uintptr_t>(&field) + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(field));
+}
+
+// The distance from `field` to `to`, which lie within 2 GB of each other, as in one program.
+inline std::int32_t distance_to(std::uintptr_t to, const std::int32_t& field) {
+  return static_cast<std::int32_t>(static_cast<std::intptr_t>(to - reinterpret_cast<std::uintptr_t>(&field)));
+}
+
 // A value the compiler must work out, as an assembler operand needs it.
 template <std::uint32_t V>
 struct Constant {
@@ -190,17 +201,9 @@ struct TestDescriptor {
   // Sets the distances from where this descriptor lies, for one set when the program
   // starts: it must not move after, and lie within 2 GB of both, as in one program.
   void point_at(const TestRecord& record, std::uintptr_t body, std::uint32_t hash) {
-    record_at = distance(reinterpret_cast<std::uintptr_t>(&record), record_at);
-    body_at = distance(body, body_at);
+    record_at = distance_to(reinterpret_cast<std::uintptr_t>(&record), record_at);
+    body_at = distance_to(body, body_at);
     name_hash = hash;
-  }
-
- private:
-  std::uintptr_t address_from(const std::int32_t& field) const {
-    return reinterpret_cast<std::uintptr_t>(&field) + static_cast<std::uintptr_t>(static_cast<std::intptr_t>(field));
-  }
-  static std::int32_t distance(std::uintptr_t to, const std::int32_t& field) {
-    return static_cast<std::int32_t>(static_cast<std::intptr_t>(to - reinterpret_cast<std::uintptr_t>(&field)));
   }
 };
 static_assert(sizeof(TestDescriptor) == 12 && alignof(TestDescriptor) == 4);

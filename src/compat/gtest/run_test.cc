@@ -131,7 +131,8 @@ bool disabled(const char* name) { return std::strncmp(name, "DISABLED_", 9) == 0
 void run_registered() {
   const auto* test = static_cast<const TestDescriptor*>(::runner::detail::current_case());
   static const SuiteHooks plain = hooks_of<Test>();
-  run_test(test->make, test->hooks == nullptr ? plain : *test->hooks);
+  const SuiteHooks* const hooks = test->hooks();
+  run_test(test->make(), hooks == nullptr ? plain : *hooks);
 }
 
 // TEST and TEST_F from the program's section, as entries of the harness's own: their
@@ -142,12 +143,12 @@ void add_tests(std::vector<TestEntry>& tests, std::size_t room) {
   tests.reserve(tests.size() + count + room);
   for (const TestDescriptor* test = begin; test != begin + count; ++test) {
     TestEntry& made = tests.emplace_back();
-    const std::string_view full = test->names;
+    const std::string_view full = test->names();
     // A suite is an identifier: its name ends at the first dot.
     const std::string_view suite = full.substr(0, full.find('.'));
     const char* const name = full.data() + suite.size() + 1;
     made.name = full;
-    made.file = test->file;
+    made.file = test->file();
     made.line = static_cast<std::uint32_t>(std::strtoul(full.data() + full.size() + 1, nullptr, 10));
     made.test_body = &run_registered;
     made.parameter = test;

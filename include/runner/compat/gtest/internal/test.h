@@ -10,6 +10,7 @@
 
 #include <runner/compat/gtest/internal/assertions.h>
 #include <runner/context.h>
+#include <runner/detail/registration.h>
 
 namespace testing {
 namespace internal {
@@ -107,17 +108,35 @@ void run() {
   run_test(&make_test<T>, suite_hooks<Fixture>);
 }
 
-// One TEST or TEST_F, as it lies in the program's "runner_gtest_tests" section. Every
-// process of a run relocates each record, and all of them run through one function: 32
-// bytes, and three pointers for a TEST as for a native test.
-struct alignas(32) TestDescriptor {
-  // "Suite.Name\0Line": the test's name as the harness shows it, read where it lies.
-  const char* names;
-  const char* file;
-  Test* (*make)();
-  const SuiteHooks* hooks;  // nullptr: those of ::testing::Test, which do nothing
+// One TEST or TEST_F, as it lies in the program's "runner_gtest_tests" section: where its
+// names, its file, its maker and its fixture's hooks are, each as a distance from the field
+// that holds it (0 for no hooks: those of ::testing::Test, which do nothing). The
+// assembler works the distances out where it can (see GTEST_RUNNER_DESCRIPTOR_), so the
+// loader writes none of them at start. Sixteen bytes aligned to four: no gaps.
+struct TestDescriptor {
+  std::int32_t names_at = 0;  // "Suite.Name\0Line": the name as the harness shows it
+  std::int32_t file_at = 0;
+  std::int32_t make_at = 0;
+  std::int32_t hooks_at = 0;
+
+  const char* names() const { return reinterpret_cast<const char*>(::runner::detail::address_from(names_at)); }
+  const char* file() const { return reinterpret_cast<const char*>(::runner::detail::address_from(file_at)); }
+  Test* (*make() const)() { return reinterpret_cast<Test* (*)()>(::runner::detail::address_from(make_at)); }
+  const SuiteHooks* hooks() const {
+    return hooks_at == 0 ? nullptr : reinterpret_cast<const SuiteHooks*>(::runner::detail::address_from(hooks_at));
+  }
+
+  // Sets the distances from where this descriptor lies, for one set when the program
+  // starts: it must not move after, and lie within 2 GB of all four, as in one program.
+  void point_at(const char* names, const char* file, Test* (*make)(), const SuiteHooks* hooks) {
+    using ::runner::detail::distance_to;
+    names_at = distance_to(reinterpret_cast<std::uintptr_t>(names), names_at);
+    file_at = distance_to(reinterpret_cast<std::uintptr_t>(file), file_at);
+    make_at = distance_to(reinterpret_cast<std::uintptr_t>(make), make_at);
+    hooks_at = hooks == nullptr ? 0 : distance_to(reinterpret_cast<std::uintptr_t>(hooks), hooks_at);
+  }
 };
-static_assert(sizeof(TestDescriptor) == 32);
+static_assert(sizeof(TestDescriptor) == 16 && alignof(TestDescriptor) == 4);
 
 // The records name no code of the library: each file of tests links in the part that
 // reads them with this one pointer.
@@ -149,11 +168,41 @@ constexpr const SuiteHooks* hooks_record() {
    private:                                                                                               \
     void TestBody() override;                                                                             \
   };                                                                                                      \
-  [[gnu::used, gnu::retain, gnu::section("runner_gtest_tests")]] static constexpr ::testing::internal::TestDescriptor \
-      gtest_runner_##suite##_##name##_{#suite "." #name "\0" GTEST_RUNNER_LINE_TEXT_(__LINE__), __FILE__,            \
-                                       &::testing::internal::make_test<GTEST_TEST_CLASS_NAME_(suite, name)>, \
-                                       ::testing::internal::hooks_record<parent>()};                       \
+  static constexpr const ::testing::internal::SuiteHooks* gtest_runner_hooks_##suite##_##name##_ =          \
+      ::testing::internal::hooks_record<parent>();                                                        \
+  GTEST_RUNNER_DESCRIPTOR_(gtest_runner_##suite##_##name##_, #suite "." #name "\0" GTEST_RUNNER_LINE_TEXT_(__LINE__), \
+                           &::testing::internal::make_test<GTEST_TEST_CLASS_NAME_(suite, name)>,           \
+                           gtest_runner_hooks_##suite##_##name##_);                                       \
   void GTEST_TEST_CLASS_NAME_(suite, name)::TestBody()
+
+// The descriptor of a TEST or TEST_F, named after `id`. In an x86-64 program that is not
+// a shared library the assembler writes it, from a function never called that has a
+// section of its own and no coverage counters (the maker and the hooks are weak symbols,
+// which a shared library may not refer to by distance). Elsewhere, or with
+// RUNNER_DETAIL_DESCRIPTORS_AT_START defined, each is set when the program starts, in a
+// writable section and aligned to exactly four.
+#if defined(__x86_64__) && (defined(__PIE__) || !defined(__PIC__)) && !defined(RUNNER_DETAIL_DESCRIPTORS_AT_START)
+#define GTEST_RUNNER_DESCRIPTOR_(id, names, make, hooks)                                                   \
+  [[gnu::used, gnu::cold, gnu::no_profile_instrument_function,                                           \
+    gnu::section("runner_descriptor_code")]] static void id() {                                          \
+    if constexpr ((hooks) == nullptr) {                                                                  \
+      __asm__(".pushsection runner_gtest_tests,\"aR\"\n\t.balign 4\n\t.long %c0 - .\n\t.long %c1 - .\n\t"   \
+              ".long %c2 - .\n\t.long 0\n\t.popsection"                                                 \
+              :                                                                                          \
+              : "i"(names), "i"(__FILE__), "i"(make));                                                   \
+    } else {                                                                                             \
+      __asm__(".pushsection runner_gtest_tests,\"aR\"\n\t.balign 4\n\t.long %c0 - .\n\t.long %c1 - .\n\t"   \
+              ".long %c2 - .\n\t.long %c3 - .\n\t.popsection"                                           \
+              :                                                                                          \
+              : "i"(names), "i"(__FILE__), "i"(make), "i"(hooks));                                       \
+    }                                                                                                    \
+  }                                                                                                      \
+  static_assert(true)
+#else
+#define GTEST_RUNNER_DESCRIPTOR_(id, names, make, hooks)                                                   \
+  [[gnu::used, gnu::retain, gnu::section("runner_gtest_tests")]] alignas(4) static ::testing::internal::TestDescriptor id; \
+  [[maybe_unused]] static const bool id##placed_ = (id.point_at(names, __FILE__, make, hooks), true)
+#endif
 
 #define GTEST_TEST(suite, name) GTEST_RUNNER_TEST_(suite, name, ::testing::Test)
 #ifndef GTEST_DONT_DEFINE_TEST
