@@ -172,20 +172,22 @@ constexpr const SuiteHooks* hooks_record() {
       ::testing::internal::hooks_record<parent>();                                                        \
   GTEST_RUNNER_DESCRIPTOR_(gtest_runner_##suite##_##name##_, #suite "." #name "\0" GTEST_RUNNER_LINE_TEXT_(__LINE__), \
                            &::testing::internal::make_test<GTEST_TEST_CLASS_NAME_(suite, name)>,           \
-                           gtest_runner_hooks_##suite##_##name##_);                                       \
+                           gtest_runner_hooks_##suite##_##name##_, (std::is_same_v<parent, ::testing::Test>)); \
   void GTEST_TEST_CLASS_NAME_(suite, name)::TestBody()
 
-// The descriptor of a TEST or TEST_F, named after `id`. In an x86-64 program that is not
+// The descriptor of a TEST or TEST_F, named after `id`; `plain` when its fixture is
+// ::testing::Test and `hooks` null (a type tells it: a sanitizer keeps a comparison of an
+// address with null from being a constant). In an x86-64 program that is not
 // a shared library the assembler writes it, from a function never called that has a
 // section of its own and no coverage counters (the maker and the hooks are weak symbols,
 // which a shared library may not refer to by distance). Elsewhere, or with
 // RUNNER_DETAIL_DESCRIPTORS_AT_START defined, each is set when the program starts, in a
 // writable section and aligned to exactly four.
 #if defined(__x86_64__) && (defined(__PIE__) || !defined(__PIC__)) && !defined(RUNNER_DETAIL_DESCRIPTORS_AT_START)
-#define GTEST_RUNNER_DESCRIPTOR_(id, names, make, hooks)                                                   \
+#define GTEST_RUNNER_DESCRIPTOR_(id, names, make, hooks, plain)                                            \
   [[gnu::used, gnu::cold, gnu::no_profile_instrument_function,                                           \
     gnu::section("runner_descriptor_code")]] static void id() {                                          \
-    if constexpr ((hooks) == nullptr) {                                                                  \
+    if constexpr (plain) {                                                                               \
       __asm__(".pushsection runner_gtest_tests,\"aR\"\n\t.balign 4\n\t.long %c0 - .\n\t.long %c1 - .\n\t"   \
               ".long %c2 - .\n\t.long 0\n\t.popsection"                                                 \
               :                                                                                          \
@@ -199,7 +201,7 @@ constexpr const SuiteHooks* hooks_record() {
   }                                                                                                      \
   static_assert(true)
 #else
-#define GTEST_RUNNER_DESCRIPTOR_(id, names, make, hooks)                                                   \
+#define GTEST_RUNNER_DESCRIPTOR_(id, names, make, hooks, plain)                                            \
   [[gnu::used, gnu::retain, gnu::section("runner_gtest_tests")]] alignas(4) static ::testing::internal::TestDescriptor id; \
   [[maybe_unused]] static const bool id##placed_ = (id.point_at(names, __FILE__, make, hooks), true)
 #endif
