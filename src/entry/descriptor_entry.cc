@@ -9,7 +9,7 @@ TestEntry entry_of(const TestDescriptor& descriptor) {
   const TestRecord& record = descriptor.record();
   const bool benchmark = (record.flags & TestRecord::kBenchmark) != 0;
   TestEntry entry;
-  entry.name = std::string_view(record.name(), record.name_size);
+  entry.name = name_of(record);
   entry.file = std::string_view(record.file(), record.file_size);
   entry.line = record.line;
   entry.ignored = (record.flags & TestRecord::kIgnored) != 0;

@@ -1,5 +1,7 @@
 #include "entry/name_index.h"
 
+#include "entry/descriptor_entry.h"
+
 using runner::detail::TestDescriptor;
 
 namespace {
@@ -30,8 +32,7 @@ void NameIndex::release() {
 }
 
 std::string_view NameIndex::name_of(std::size_t i) const {
-  const runner::detail::TestRecord& record = descriptors_[i].record();
-  return std::string_view(record.name(), record.name_size);
+  return ::name_of(descriptors_[i].record());
 }
 
 template <typename Slot>

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "entry/descriptor_entry.h"
+
 using runner::detail::TestDescriptor;
 
 namespace {
@@ -65,7 +67,7 @@ class NameOrder {
   static constexpr std::ptrdiff_t kFew = 16;
 
   const runner::detail::TestRecord& record(std::uint32_t i) const { return descriptors_[i].record(); }
-  std::string_view name(std::uint32_t i) const { return std::string_view(record(i).name(), record(i).name_size); }
+  std::string_view name(std::uint32_t i) const { return name_of(record(i)); }
   // The byte of the name at `depth`, or -1 past its end.
   int byte_at(std::uint32_t i, std::size_t depth) const {
     return depth < record(i).name_size ? static_cast<unsigned char>(record(i).name()[depth]) : -1;

@@ -12,8 +12,8 @@
 #include "exec/capture_hooks.h"
 #include "exec/executor.h"
 #include "exec/process_executor.h"
-#include "exec/shared_fixtures.h"
 #include "exec/flush_streams.h"
+#include "exec/shared_fixtures.h"
 #include "exec/stray_output.h"
 #include "settings/thread_count.h"
 

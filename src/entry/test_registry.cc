@@ -257,7 +257,7 @@ TestCatalog registered_catalog() {
             for (std::size_t n = 0; n < candidates; ++n) {
               const std::uint32_t i = names.exact.empty() ? static_cast<std::uint32_t>(n) : named[n];
               const runner::detail::TestRecord& record = descriptors[i].record();
-              if (names.keep && !names.keep(std::string_view(record.name(), record.name_size))) continue;
+              if (names.keep && !names.keep(name_of(record))) continue;
               entries.push_back(entry_of(descriptors[i]));
               if (keep(entries.back())) {
                 kept.push_back(i);

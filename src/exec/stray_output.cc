@@ -25,6 +25,9 @@ int g_diverted = -1;  // the read end of what descriptor 1 now is
 pid_t g_owner = 0;  // the process that diverted it
 pthread_t g_passer;
 std::atomic<bool> g_passing{false};  // bytes read and not yet written
+// How long the end of a run, or of the process, waits for what is left to pass on: a
+// thread that writes for ever, or a process a test started, must not hold it up.
+constexpr std::uint64_t kGiveUpNanoseconds = 200'000'000;
 
 void pass_on(int from) {
   char buffer[65536];
@@ -58,7 +61,7 @@ void pass_on_at_exit() {
   if (::dup2(STDERR_FILENO, STDOUT_FILENO) == -1) return;
   timespec deadline{};
   ::clock_gettime(CLOCK_REALTIME, &deadline);
-  deadline.tv_nsec += 200'000'000;
+  deadline.tv_nsec += static_cast<long>(kGiveUpNanoseconds);
   if (deadline.tv_nsec >= 1'000'000'000) {
     deadline.tv_sec += 1;
     deadline.tv_nsec -= 1'000'000'000;
@@ -103,7 +106,7 @@ bool divert_stray_output() {
 void pass_on_stray_output() {
   if (g_diverted == -1) return;
   std::fflush(stdout);
-  const std::uint64_t give_up = monotonic_nanoseconds() + 200'000'000;
+  const std::uint64_t give_up = monotonic_nanoseconds() + kGiveUpNanoseconds;
   // Idle twice in a row, a millisecond apart: the thread passing bytes on may have read
   // the last of them and not yet written them the first time. No pause after the second.
   for (int idle = 0; monotonic_nanoseconds() < give_up;) {

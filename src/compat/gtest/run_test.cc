@@ -127,6 +127,16 @@ std::set<std::string>& allowed_uninstantiated() {
 
 bool disabled(const char* name) { return std::strncmp(name, "DISABLED_", 9) == 0; }
 
+// A TEST's entry or a parameterised test's record: ignored when its suite or its name
+// says so.
+template <class Made>
+void mark_if_disabled(Made& test, const char* suite, const char* name) {
+  if (disabled(suite) || disabled(name)) {
+    test.ignored = true;
+    test.ignore_reason = "disabled";
+  }
+}
+
 // Every TEST and TEST_F: its record is the case the harness hands it.
 void run_registered() {
   const auto* test = static_cast<const TestDescriptor*>(::runner::detail::current_case());
@@ -153,10 +163,7 @@ void add_tests(std::vector<TestEntry>& tests, std::size_t room) {
     made.test_body = &run_registered;
     made.parameter = test;
     made.junit_class = suite;
-    if (disabled(suite.data()) || disabled(name)) {
-      made.ignored = true;
-      made.ignore_reason = "disabled";
-    }
+    mark_if_disabled(made, suite.data(), name);
   }
 }
 
@@ -195,10 +202,7 @@ void run_test(Test* (*make)(), const SuiteHooks& hooks) {
 }
 
 void mark_disabled(::runner::detail::DynamicTest& test, const char* suite, const char* name) {
-  if (disabled(suite) || disabled(name)) {
-    test.ignored = true;
-    test.ignore_reason = "disabled";
-  }
+  mark_if_disabled(test, suite, name);
 }
 
 bool allow_uninstantiated(const char* suite) { return allowed_uninstantiated().insert(suite).second; }
